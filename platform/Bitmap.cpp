@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/Bitmap.h"
+
+#include "platform/BmpCodec.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little,
+              "the direct formats read a pixel word as 0xXXBBGGRR");
+
+namespace {
+
+constexpr QRgb kOpaque = 0xFF000000u;
+
+// The word stored for a colour in Format_RGBX8888: bytes R, G, B, 0xFF in memory order.
+constexpr quint32 rgbxWord(TColor drawn) {
+    return kOpaque | static_cast<quint32>(drawn.value() & 0x00FFFFFF);
+}
+
+QString nativeName(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+QList<QRgb> toColorTable(const std::vector<TColor>& colors) {
+    QList<QRgb> table;
+    table.reserve(static_cast<qsizetype>(colors.size()));
+    for (TColor c : colors)
+        table.append(toQRgb(c));
+    return table;
+}
+
+QList<QRgb> paddedTable(QList<QRgb> table, TPixelFormat format) {
+    table.resize(paletteCapacity(format), kOpaque); // black after the given entries
+    return table;
+}
+
+// Nearest palette index per distinct colour, so a conversion costs one search per colour.
+class NearestIndexCache {
+public:
+    explicit NearestIndexCache(const QList<QRgb>& table) : table_(table) {}
+    uchar indexOf(TColor color) {
+        auto found = cache_.constFind(color.value());
+        if (found != cache_.constEnd())
+            return *found;
+        const auto index = static_cast<uchar>(nearestPaletteIndex(table_, color));
+        cache_.insert(color.value(), index);
+        return index;
+    }
+
+private:
+    const QList<QRgb>& table_;
+    QHash<qint32, uchar> cache_;
+};
+
+} // namespace
+
+int bitsPerPixel(TPixelFormat format) {
+    switch (format) {
+    case TPixelFormat::pf1bit: return 1;
+    case TPixelFormat::pf4bit: return 4;
+    case TPixelFormat::pf8bit: return 8;
+    case TPixelFormat::pf24bit: return 24;
+    case TPixelFormat::pf32bit: return 32;
+    }
+    return 24;
+}
+
+bool isPaletteFormat(TPixelFormat format) { return bitsPerPixel(format) <= 8; }
+
+int paletteCapacity(TPixelFormat format) {
+    return isPaletteFormat(format) ? 1 << bitsPerPixel(format) : 0;
+}
+
+std::vector<TColor> defaultPalette(TPixelFormat format) {
+    static const std::vector<TColor> basic16 = {
+        clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
+        clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+    switch (format) {
+    case TPixelFormat::pf1bit:
+        return {clBlack, clWhite};
+    case TPixelFormat::pf4bit:
+        return basic16;
+    case TPixelFormat::pf8bit: {
+        // The 16 basic colours, a 6 x 6 x 6 colour cube and 24 greys: 256 in all.
+        std::vector<TColor> colors = basic16;
+        for (int b = 0; b < 6; ++b)
+            for (int g = 0; g < 6; ++g)
+                for (int r = 0; r < 6; ++r)
+                    colors.push_back(TColor::fromRgb(r * 51, g * 51, b * 51));
+        for (int i = 0; i < 24; ++i)
+            colors.push_back(TColor::fromRgb(8 + i * 10, 8 + i * 10, 8 + i * 10));
+        return colors;
+    }
+    default:
+        return {};
+    }
+}
+
+int nearestPaletteIndex(const QList<QRgb>& palette, TColor color) {
+    const int red = color.red(), green = color.green(), blue = color.blue();
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        const int dr = qRed(palette[i]) - red;
+        const int dg = qGreen(palette[i]) - green;
+        const int db = qBlue(palette[i]) - blue;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) { // strictly less: ties keep the lowest index
+            bestDistance = distance;
+            best = static_cast<int>(i);
+            if (distance == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(const TBitmap& other)
+    : width_(other.width_), height_(other.height_), image_(other.image_), format_(other.format_),
+      colorTable_(other.colorTable_) {}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    assign(other);
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::assign(const TBitmap& other) {
+    if (this == &other)
+        return;
+    width_ = other.width_;
+    height_ = other.height_;
+    image_ = other.image_; // shared until either side writes, then copied: a copy by value
+    format_ = other.format_;
+    colorTable_ = other.colorTable_;
+}
+
+QRgb TBitmap::storedWord(TColor color) const { return rgbxWord(colorToRgb(color)); }
+
+void TBitmap::reallocate(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_)
+        return;
+    QImage resized;
+    if (width > 0 && height > 0) {
+        const bool palette = isPaletteFormat(format_);
+        resized = QImage(width, height,
+                         palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        if (resized.isNull())
+            throw EPlatformError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels")
+                                     .arg(width)
+                                     .arg(height));
+        if (palette) {
+            resized.setColorTable(colorTable_);
+            resized.fill(static_cast<uint>(nearestPaletteIndex(colorTable_, clWhite)));
+        } else {
+            resized.fill(rgbxWord(clWhite));
+        }
+        const int keepWidth = std::min(width, width_);
+        const int keepHeight = std::min(height, height_);
+        const qsizetype rowBytes = qsizetype(keepWidth) * (palette ? 1 : 4);
+        for (int y = 0; y < keepHeight; ++y)
+            std::memcpy(resized.scanLine(y), image_.constScanLine(y), rowBytes);
+    }
+    image_ = std::move(resized);
+    width_ = width;
+    height_ = height;
+}
+
+void TBitmap::setWidth(int width) { reallocate(width, height_); }
+void TBitmap::setHeight(int height) { reallocate(width_, height); }
+void TBitmap::setSize(int width, int height) { reallocate(width, height); }
+
+void TBitmap::setPixelFormat(TPixelFormat format) {
+    if (format == format_)
+        return;
+    const bool fromPalette = isPaletteFormat(format_);
+    const bool toPalette = isPaletteFormat(format);
+
+    if (!fromPalette && !toPalette) { // same storage, only the declared depth changes
+        format_ = format;
+        return;
+    }
+
+    QList<QRgb> table;
+    if (toPalette)
+        table = paddedTable(fromPalette ? colorTable_ : toColorTable(defaultPalette(format)),
+                            format);
+    if (fromPalette && toPalette && table.size() > paletteCapacity(format))
+        table = toColorTable(defaultPalette(format)); // the old table does not fit the new depth
+
+    QImage converted;
+    if (!image_.isNull()) {
+        converted = QImage(width_, height_,
+                           toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        if (converted.isNull())
+            throw EPlatformError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels")
+                                     .arg(width_)
+                                     .arg(height_));
+        if (toPalette) {
+            converted.setColorTable(table);
+            NearestIndexCache cache(table);
+            for (int y = 0; y < height_; ++y) {
+                uchar* out = converted.scanLine(y);
+                for (int x = 0; x < width_; ++x)
+                    out[x] = cache.indexOf(pixel(x, y));
+            }
+        } else {
+            quint32 words[256];
+            for (int i = 0; i < 256; ++i)
+                words[i] = i < colorTable_.size() ? rgbxWord(fromQRgb(colorTable_[i])) : kOpaque;
+            for (int y = 0; y < height_; ++y) {
+                const uchar* in = image_.constScanLine(y);
+                auto* out = reinterpret_cast<quint32*>(converted.scanLine(y));
+                for (int x = 0; x < width_; ++x)
+                    out[x] = words[in[x]];
+            }
+        }
+    }
+    image_ = std::move(converted);
+    colorTable_ = table;
+    format_ = format;
+}
+
+std::vector<TColor> TBitmap::palette() const {
+    std::vector<TColor> colors;
+    colors.reserve(static_cast<size_t>(colorTable_.size()));
+    for (QRgb rgb : colorTable_)
+        colors.push_back(fromQRgb(rgb));
+    return colors;
+}
+
+void TBitmap::setPalette(const std::vector<TColor>& colors) {
+    if (!isPaletteFormat(format_))
+        throw EPlatformError(QStringLiteral("A palette needs a bitmap of 8 bits per pixel or less"));
+    if (static_cast<int>(colors.size()) > paletteCapacity(format_))
+        throw EPlatformError(QStringLiteral("Too many palette entries for the pixel format"));
+    colorTable_ = paddedTable(toColorTable(colors), format_);
+    if (!image_.isNull())
+        image_.setColorTable(colorTable_);
+}
+
+TColor TBitmap::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return clOutside;
+    if (isPaletteFormat(format_))
+        return fromQRgb(colorTable_[image_.constScanLine(y)[x]]);
+    const auto word = reinterpret_cast<const quint32*>(image_.constScanLine(y))[x];
+    return TColor(static_cast<std::int32_t>(word & 0x00FFFFFFu));
+}
+
+void TBitmap::setPixel(int x, int y, TColor color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    if (isPaletteFormat(format_))
+        image_.scanLine(y)[x] =
+            static_cast<uchar>(nearestPaletteIndex(colorTable_, colorToRgb(color)));
+    else
+        reinterpret_cast<quint32*>(image_.scanLine(y))[x] = storedWord(color);
+}
+
+void TBitmap::adopt(QImage image, TPixelFormat format) {
+    format_ = format;
+    width_ = image.width();
+    height_ = image.height();
+    if (isPaletteFormat(format)) {
+        colorTable_ = paddedTable(image.isNull() ? toColorTable(defaultPalette(format))
+                                                 : image.colorTable(),
+                                  format);
+        if (!image.isNull())
+            image.setColorTable(colorTable_);
+    } else {
+        colorTable_.clear();
+    }
+    image_ = std::move(image);
+}
+
+void TBitmap::loadFromStream(QIODevice& device) {
+    DecodedBmp decoded = readBmp(device);
+    adopt(std::move(decoded.image), decoded.format);
+}
+
+void TBitmap::loadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EPlatformError(QStringLiteral("Cannot open file \"%1\". %2")
+                                 .arg(nativeName(fileName), file.errorString()));
+    loadFromStream(file);
+}
+
+void TBitmap::saveToStream(QIODevice& device) const { writeBmp(device, image_, format_); }
+
+void TBitmap::saveToFile(const QString& fileName) const {
+    // The file is written beside the target under a temporary name and takes the target's
+    // place only once it is complete, so a failed write never destroys an existing file.
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EPlatformError(QStringLiteral("Cannot create file \"%1\". %2")
+                                 .arg(nativeName(fileName), file.errorString()));
+    try {
+        saveToStream(file);
+    } catch (const EPlatformError& error) {
+        file.cancelWriting();
+        throw EPlatformError(QStringLiteral("Cannot write file \"%1\". %2")
+                                 .arg(nativeName(fileName), error.message()));
+    }
+    if (!file.commit())
+        throw EPlatformError(QStringLiteral("Cannot write file \"%1\". %2")
+                                 .arg(nativeName(fileName), file.errorString()));
+}
+
+void TBitmap::loadFromResourceName(const QString& name) {
+    QFile resource(QStringLiteral(":/bitmaps/%1.bmp").arg(name));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EPlatformError(QStringLiteral("Resource %1 not found").arg(name));
+    loadFromStream(resource);
+}
+
+TCanvas& TBitmap::canvas() {
+    if (!canvas_)
+        canvas_ = std::make_unique<TCanvas>(*this);
+    return *canvas_;
+}

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QImage>
+
+// Accepted image size: each side up to 16384 pixels and 128 megapixels in all.
+constexpr int kMaxBmpSide = 16384;
+constexpr qint64 kMaxBmpPixels = 128LL * 1024 * 1024;
+
+// Pixels decoded from a BMP file, in the storage layout of TBitmap: Format_RGBX8888 for the
+// direct formats, Format_Indexed8 with a colour table of exactly paletteCapacity(format) entries
+// for the palette formats. A 0-byte file gives a null image (0 x 0) in pf24bit.
+struct DecodedBmp {
+    QImage image;
+    TPixelFormat format = TPixelFormat::pf24bit;
+};
+
+// Decodes a whole BMP file held in memory. Raises EPlatformError:
+// "Bitmap image is not valid" (with a reason after a colon where one helps) for a file that
+// does not start with the signature or whose headers are unusable, "Stream read error" for a
+// file shorter than its file header or whose pixel data ends early.
+DecodedBmp decodeBmp(QByteArrayView bytes);
+// Reads the device to its end, then decodes.
+DecodedBmp readBmp(QIODevice& device);
+
+// Writes an uncompressed BMP of the bitmap's own format: 1, 4 or 8 bits with a full colour
+// table (2, 16 or 256 entries), or 24 or 32 bits. Rows are bottom-up and padded with zero
+// bytes; the resolution fields hold 3780 pixels per metre (96 pixels per inch). Raises
+// EPlatformError when the device refuses a write.
+void writeBmp(QIODevice& device, const QImage& image, TPixelFormat format);

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// The points where the program meets the user's desktop: file dialogs, message boxes, the
+// shell's open-document call and the application-wide cursor. Each goes to the real thing
+// unless a test has installed a script in its place.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// ---- picture dialogs ----
+enum class TDialogKind { OpenPicture, SavePicture };
+
+// An open- or save-picture dialog. It remembers the file chosen last and offers it the next
+// time; it adds no extension and asks nothing before an existing file is chosen.
+class TPictureDialog {
+public:
+    explicit TPictureDialog(TDialogKind kind,
+                            QString filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+
+    // Runs the dialog; true when the user chose a file, which fileName() then gives.
+    bool execute(QWidget* parent);
+
+    TDialogKind kind() const { return kind_; }
+    const QString& filter() const { return filter_; }
+    const QString& fileName() const { return fileName_; }
+    void setFileName(const QString& fileName) { fileName_ = fileName; }
+
+private:
+    TDialogKind kind_;
+    QString filter_; // "description|pattern"
+    QString fileName_;
+};
+
+// A script answers a dialog with the file name to choose, or nothing for a cancel.
+using DialogScript = std::function<std::optional<QString>(const TPictureDialog& dialog)>;
+void setDialogScript(DialogScript script); // an empty script restores the real dialogs
+
+// ---- message boxes ----
+enum class TMessageIcon { None, Error };
+
+struct MessageBoxCall {
+    QString text;
+    QString caption;
+    TMessageIcon icon;
+};
+using MessageBoxScript = std::function<void(const MessageBoxCall& call)>;
+void setMessageBoxScript(MessageBoxScript script);
+
+// A modal box with one OK button.
+void showMessageBox(const QString& text, const QString& caption, TMessageIcon icon);
+
+// ---- the shell's open-document call ----
+// Opens a document with the program registered for it; false when that cannot be done (a
+// missing file included). The call does not wait for the program.
+using ShellScript = std::function<bool(const QString& path)>;
+void setShellScript(ShellScript script);
+bool shellOpenDocument(const QString& path);
+
+// ---- the application-wide screen cursor ----
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crCross = -3;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crHandPoint = -21;
+
+void setScreenCursor(TCursor cursor);
+TCursor screenCursor();
+using CursorScript = std::function<void(TCursor cursor)>;
+void setCursorScript(CursorScript script); // called after every change, for tests that watch

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TColor kOdd{0x123456}; // not in any default palette
+
+TEST(Bitmap, StartsEmptyAndNewlySizedAreaIsWhite) {
+    TBitmap bitmap;
+    EXPECT_TRUE(bitmap.empty());
+    EXPECT_EQ(bitmap.pixelFormat(), TPixelFormat::pf24bit);
+    bitmap.setWidth(3); // a width alone holds no pixels yet
+    EXPECT_EQ(bitmap.width(), 3);
+    EXPECT_TRUE(bitmap.empty());
+    bitmap.setHeight(2);
+    EXPECT_EQ(bitmap.pixel(2, 1), clWhite);
+    bitmap.setPixel(0, 0, kOdd);
+    bitmap.setSize(4, 3);
+    EXPECT_EQ(bitmap.pixel(0, 0), kOdd);
+    EXPECT_EQ(bitmap.pixel(3, 2), clWhite);
+    bitmap.setSize(1, 1);
+    EXPECT_EQ(bitmap.pixel(0, 0), kOdd);
+}
+
+TEST(Bitmap, ReadsOutsideGiveMinusOneAndWritesOutsideChangeNothing) {
+    TBitmap bitmap;
+    bitmap.setSize(2, 2);
+    for (const QPoint p : {QPoint(-1, 0), QPoint(0, -1), QPoint(2, 0), QPoint(0, 2),
+                           QPoint(INT32_MIN, INT32_MAX)}) {
+        EXPECT_EQ(bitmap.pixel(p.x(), p.y()), clOutside);
+        bitmap.setPixel(p.x(), p.y(), clBlack);
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bitmap.pixel(i % 2, i / 2), clWhite);
+    EXPECT_EQ(TBitmap().pixel(0, 0), clOutside);
+}
+
+TEST(Bitmap, WritesAreExactInDirectFormatsAndNearestInPaletteFormats) {
+    struct Case {
+        TPixelFormat format;
+        TColor written;
+        TColor read;
+    };
+    const Case cases[] = {
+        {TPixelFormat::pf24bit, kOdd, kOdd},
+        {TPixelFormat::pf32bit, kOdd, kOdd},
+        {TPixelFormat::pf1bit, TColor::fromRgb(200, 200, 200), clWhite},
+        {TPixelFormat::pf1bit, TColor::fromRgb(60, 60, 60), clBlack},
+        {TPixelFormat::pf4bit, TColor::fromRgb(250, 10, 10), clRed},
+        {TPixelFormat::pf4bit, TColor::fromRgb(130, 120, 125), clGray},
+        {TPixelFormat::pf8bit, TColor::fromRgb(52, 100, 206), TColor::fromRgb(51, 102, 204)},
+        {TPixelFormat::pf8bit, clOutside, clBlack},
+    };
+    for (const Case& c : cases) {
+        TBitmap bitmap;
+        bitmap.setPixelFormat(c.format);
+        bitmap.setSize(2, 1);
+        bitmap.setPixel(1, 0, c.written);
+        EXPECT_EQ(bitmap.pixel(1, 0), c.read) << bitsPerPixel(c.format);
+        EXPECT_EQ(bitmap.pixel(0, 0), clWhite) << bitsPerPixel(c.format);
+        EXPECT_EQ(bitmap.pixelFormat(), c.format);
+    }
+}
+
+TEST(Bitmap, NearestPaletteColourTiesGoToTheLowestIndex) {
+    TBitmap bitmap;
+    bitmap.setPixelFormat(TPixelFormat::pf8bit);
+    // (10, 0, 0) lies at distance 100 from both (0, 0, 0) and (20, 0, 0).
+    bitmap.setPalette({TColor::fromRgb(20, 0, 0), clBlack, TColor::fromRgb(10, 0, 1)});
+    bitmap.setSize(1, 1);
+    bitmap.setPixel(0, 0, TColor::fromRgb(10, 0, 5));
+    EXPECT_EQ(bitmap.pixel(0, 0), TColor::fromRgb(10, 0, 1));
+    bitmap.setPixel(0, 0, TColor::fromRgb(10, 0, 0));
+    EXPECT_EQ(bitmap.image().pixelIndex(0, 0), 2); // the exact-ish one is nearer: distance 1
+    bitmap.setPalette({TColor::fromRgb(20, 0, 0), clBlack});
+    bitmap.setPixel(0, 0, TColor::fromRgb(10, 0, 0));
+    EXPECT_EQ(bitmap.image().pixelIndex(0, 0), 0);
+    EXPECT_EQ(bitmap.palette().size(), 256u); // padded with black to the format's size
+}
+
+TEST(Bitmap, ConversionToDirectFormatKeepsEveryColour) {
+    TBitmap bitmap;
+    bitmap.setPixelFormat(TPixelFormat::pf4bit);
+    bitmap.setSize(16, 1);
+    const std::vector<TColor> palette = defaultPalette(TPixelFormat::pf4bit);
+    for (int i = 0; i < 16; ++i)
+        bitmap.setPixel(i, 0, palette[i]);
+    bitmap.setPixelFormat(TPixelFormat::pf24bit);
+    EXPECT_EQ(bitmap.pixelFormat(), TPixelFormat::pf24bit);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(bitmap.pixel(i, 0), palette[i]);
+    bitmap.setPixelFormat(TPixelFormat::pf32bit);
+    bitmap.setPixelFormat(TPixelFormat::pf24bit);
+    EXPECT_EQ(bitmap.pixel(9, 0), clRed);
+}
+
+TEST(Bitmap, CopiesAreByValue) {
+    TBitmap original;
+    original.setPixelFormat(TPixelFormat::pf8bit);
+    original.setSize(2, 2);
+    original.setPixel(0, 0, clRed);
+    TBitmap copy;
+    copy.assign(original);
+    original.setPixel(0, 0, clBlue);
+    original.setSize(5, 5);
+    EXPECT_EQ(copy.width(), 2);
+    EXPECT_EQ(copy.pixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(copy.pixel(0, 0), clRed);
+    copy.setPixel(1, 1, clLime);
+    EXPECT_EQ(original.pixel(1, 1), clWhite);
+}
+
+TEST(Bitmap, FileErrorsNameTheFile) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("skin");
+    QFile png(dir.filePath("skin.png")); // no other name is tried in place of the one asked
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.close();
+    TBitmap bitmap;
+    try {
+        bitmap.loadFromFile(missing);
+        FAIL() << "a missing file was read";
+    } catch (const EPlatformError& error) {
+        EXPECT_TRUE(error.message().startsWith("Cannot open file \"" + missing + "\". "))
+            << error.what();
+        EXPECT_GT(error.message().size(), QString("Cannot open file \"\". ").size() + missing.size());
+    }
+}
+
+TEST(Bitmap, ZeroByteFileReadsAsEmptyImage) {
+    QTemporaryDir dir;
+    QFile empty(dir.filePath("empty.bmp"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    TBitmap bitmap;
+    bitmap.setSize(3, 3);
+    bitmap.loadFromFile(empty.fileName());
+    EXPECT_EQ(bitmap.width(), 0);
+    EXPECT_EQ(bitmap.height(), 0);
+    EXPECT_EQ(bitmap.pixel(0, 0), clOutside);
+}
+
+TEST(Bitmap, SavedFileReadsBackInItsOwnFormat) {
+    QTemporaryDir dir;
+    for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit,
+                                TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        TBitmap bitmap;
+        bitmap.setPixelFormat(format);
+        bitmap.setSize(3, 2);
+        bitmap.setPixel(2, 1, clBlack);
+        const QString name = dir.filePath(QString("f%1.bmp").arg(bitsPerPixel(format)));
+        bitmap.saveToFile(name);
+        TBitmap back;
+        back.loadFromFile(name);
+        EXPECT_EQ(back.pixelFormat(), format);
+        EXPECT_EQ(back.width(), 3);
+        EXPECT_EQ(back.pixel(2, 1), clBlack);
+        EXPECT_EQ(back.pixel(0, 0), clWhite);
+    }
+}
+
+TEST(Bitmap, SaveIntoMissingFolderFailsWithTheFileName) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("no/such/folder/out.bmp");
+    TBitmap bitmap;
+    bitmap.setSize(1, 1);
+    try {
+        bitmap.saveToFile(name);
+        FAIL() << "the save reported success";
+    } catch (const EPlatformError& error) {
+        EXPECT_TRUE(error.message().contains(name)) << error.what();
+    }
+}
+
+} // namespace
