@@ -21,8 +21,9 @@ const QString& bigSkinFile(TPixelFormat format) {
         skin.setSize(4096, 4096);
         for (int y = 0; y < 4096; ++y)
             for (int x = 0; x < 4096; ++x)
-                skin.setPixel(x, y, indexed ? palette[(x ^ y) & 255]
-                                            : TColor((x * 7919 + y * 104729) & 0xFFFFFF));
+                skin.setPixel(x, y,
+                              indexed ? palette[(x ^ y) & 255]
+                                      : TColor((x * 7919 + y * 104729) & 0xFFFFFF));
         skin.setPixelFormat(format);
         name = dir.filePath(QString("skin%1.bmp").arg(bitsPerPixel(format)));
         skin.saveToFile(name);
@@ -40,8 +41,12 @@ void loadAndConvert(benchmark::State& state, TPixelFormat format) {
     }
 }
 
-void BM_SkinLoad4096_24bit(benchmark::State& state) { loadAndConvert(state, TPixelFormat::pf24bit); }
-void BM_SkinLoad4096_8bit(benchmark::State& state) { loadAndConvert(state, TPixelFormat::pf8bit); }
+void BM_SkinLoad4096_24bit(benchmark::State& state) {
+    loadAndConvert(state, TPixelFormat::pf24bit);
+}
+void BM_SkinLoad4096_8bit(benchmark::State& state) {
+    loadAndConvert(state, TPixelFormat::pf8bit);
+}
 
 BENCHMARK(BM_SkinLoad4096_24bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinLoad4096_8bit)->Unit(benchmark::kMillisecond);

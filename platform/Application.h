@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 // The application title captions the task bar button and every message box of the program.
@@ -22,8 +23,7 @@ void showApplicationError(const std::exception& error);
 // Runs one event handler. An error raised inside it stops the handler there, reaches the
 // default error handler and never unwinds into Qt. Every handler the program binds runs
 // through here, so no handler needs a try/catch of its own.
-template <class Handler>
-void runHandler(Handler&& handler) noexcept {
+template <class Handler> void runHandler(Handler&& handler) noexcept {
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& error) {

@@ -11,8 +11,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 static_assert(std::endian::native == std::endian::little,
               "the direct formats read a pixel word as 0xXXBBGGRR");
@@ -26,7 +26,9 @@ constexpr quint32 rgbxWord(TColor drawn) {
     return kOpaque | static_cast<quint32>(drawn.value() & 0x00FFFFFF);
 }
 
-QString nativeName(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+QString nativeName(const QString& fileName) {
+    return QDir::toNativeSeparators(fileName);
+}
 
 QList<QRgb> toColorTable(const std::vector<TColor>& colors) {
     QList<QRgb> table;
@@ -47,8 +49,7 @@ public:
     explicit NearestIndexCache(const QList<QRgb>& table) : table_(table) {}
     uchar indexOf(TColor color) {
         auto found = cache_.constFind(color.value());
-        if (found != cache_.constEnd())
-            return *found;
+        if (found != cache_.constEnd()) return *found;
         const auto index = static_cast<uchar>(nearestPaletteIndex(table_, color));
         cache_.insert(color.value(), index);
         return index;
@@ -63,16 +64,23 @@ private:
 
 int bitsPerPixel(TPixelFormat format) {
     switch (format) {
-    case TPixelFormat::pf1bit: return 1;
-    case TPixelFormat::pf4bit: return 4;
-    case TPixelFormat::pf8bit: return 8;
-    case TPixelFormat::pf24bit: return 24;
-    case TPixelFormat::pf32bit: return 32;
+    case TPixelFormat::pf1bit:
+        return 1;
+    case TPixelFormat::pf4bit:
+        return 4;
+    case TPixelFormat::pf8bit:
+        return 8;
+    case TPixelFormat::pf24bit:
+        return 24;
+    case TPixelFormat::pf32bit:
+        return 32;
     }
     return 24;
 }
 
-bool isPaletteFormat(TPixelFormat format) { return bitsPerPixel(format) <= 8; }
+bool isPaletteFormat(TPixelFormat format) {
+    return bitsPerPixel(format) <= 8;
+}
 
 int paletteCapacity(TPixelFormat format) {
     return isPaletteFormat(format) ? 1 << bitsPerPixel(format) : 0;
@@ -80,8 +88,8 @@ int paletteCapacity(TPixelFormat format) {
 
 std::vector<TColor> defaultPalette(TPixelFormat format) {
     static const std::vector<TColor> basic16 = {
-        clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
-        clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+        clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+        clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
     switch (format) {
     case TPixelFormat::pf1bit:
         return {clBlack, clWhite};
@@ -115,8 +123,7 @@ int nearestPaletteIndex(const QList<QRgb>& palette, TColor color) {
         if (distance < bestDistance) { // strictly less: ties keep the lowest index
             bestDistance = distance;
             best = static_cast<int>(i);
-            if (distance == 0)
-                break;
+            if (distance == 0) break;
         }
     }
     return best;
@@ -136,8 +143,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 TBitmap::~TBitmap() = default;
 
 void TBitmap::assign(const TBitmap& other) {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     width_ = other.width_;
     height_ = other.height_;
     image_ = other.image_; // shared until either side writes, then copied: a copy by value
@@ -145,18 +151,19 @@ void TBitmap::assign(const TBitmap& other) {
     colorTable_ = other.colorTable_;
 }
 
-QRgb TBitmap::storedWord(TColor color) const { return rgbxWord(colorToRgb(color)); }
+QRgb TBitmap::storedWord(TColor color) const {
+    return rgbxWord(colorToRgb(color));
+}
 
 void TBitmap::reallocate(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == width_ && height == height_)
-        return;
+    if (width == width_ && height == height_) return;
     QImage resized;
     if (width > 0 && height > 0) {
         const bool palette = isPaletteFormat(format_);
-        resized = QImage(width, height,
-                         palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        resized =
+            QImage(width, height, palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
         if (resized.isNull())
             throw EPlatformError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels")
                                      .arg(width)
@@ -178,13 +185,18 @@ void TBitmap::reallocate(int width, int height) {
     height_ = height;
 }
 
-void TBitmap::setWidth(int width) { reallocate(width, height_); }
-void TBitmap::setHeight(int height) { reallocate(width_, height); }
-void TBitmap::setSize(int width, int height) { reallocate(width, height); }
+void TBitmap::setWidth(int width) {
+    reallocate(width, height_);
+}
+void TBitmap::setHeight(int height) {
+    reallocate(width_, height);
+}
+void TBitmap::setSize(int width, int height) {
+    reallocate(width, height);
+}
 
 void TBitmap::setPixelFormat(TPixelFormat format) {
-    if (format == format_)
-        return;
+    if (format == format_) return;
     const bool fromPalette = isPaletteFormat(format_);
     const bool toPalette = isPaletteFormat(format);
 
@@ -195,15 +207,15 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
 
     QList<QRgb> table;
     if (toPalette)
-        table = paddedTable(fromPalette ? colorTable_ : toColorTable(defaultPalette(format)),
-                            format);
+        table =
+            paddedTable(fromPalette ? colorTable_ : toColorTable(defaultPalette(format)), format);
     if (fromPalette && toPalette && table.size() > paletteCapacity(format))
         table = toColorTable(defaultPalette(format)); // the old table does not fit the new depth
 
     QImage converted;
     if (!image_.isNull()) {
-        converted = QImage(width_, height_,
-                           toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        converted =
+            QImage(width_, height_, toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
         if (converted.isNull())
             throw EPlatformError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels")
                                      .arg(width_)
@@ -243,26 +255,23 @@ std::vector<TColor> TBitmap::palette() const {
 
 void TBitmap::setPalette(const std::vector<TColor>& colors) {
     if (!isPaletteFormat(format_))
-        throw EPlatformError(QStringLiteral("A palette needs a bitmap of 8 bits per pixel or less"));
+        throw EPlatformError(
+            QStringLiteral("A palette needs a bitmap of 8 bits per pixel or less"));
     if (static_cast<int>(colors.size()) > paletteCapacity(format_))
         throw EPlatformError(QStringLiteral("Too many palette entries for the pixel format"));
     colorTable_ = paddedTable(toColorTable(colors), format_);
-    if (!image_.isNull())
-        image_.setColorTable(colorTable_);
+    if (!image_.isNull()) image_.setColorTable(colorTable_);
 }
 
 TColor TBitmap::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return clOutside;
-    if (isPaletteFormat(format_))
-        return fromQRgb(colorTable_[image_.constScanLine(y)[x]]);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return clOutside;
+    if (isPaletteFormat(format_)) return fromQRgb(colorTable_[image_.constScanLine(y)[x]]);
     const auto word = reinterpret_cast<const quint32*>(image_.constScanLine(y))[x];
     return TColor(static_cast<std::int32_t>(word & 0x00FFFFFFu));
 }
 
 void TBitmap::setPixel(int x, int y, TColor color) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (isPaletteFormat(format_))
         image_.scanLine(y)[x] =
             static_cast<uchar>(nearestPaletteIndex(colorTable_, colorToRgb(color)));
@@ -275,11 +284,9 @@ void TBitmap::adopt(QImage image, TPixelFormat format) {
     width_ = image.width();
     height_ = image.height();
     if (isPaletteFormat(format)) {
-        colorTable_ = paddedTable(image.isNull() ? toColorTable(defaultPalette(format))
-                                                 : image.colorTable(),
-                                  format);
-        if (!image.isNull())
-            image.setColorTable(colorTable_);
+        colorTable_ = paddedTable(
+            image.isNull() ? toColorTable(defaultPalette(format)) : image.colorTable(), format);
+        if (!image.isNull()) image.setColorTable(colorTable_);
     } else {
         colorTable_.clear();
     }
@@ -299,7 +306,9 @@ void TBitmap::loadFromFile(const QString& fileName) {
     loadFromStream(file);
 }
 
-void TBitmap::saveToStream(QIODevice& device) const { writeBmp(device, image_, format_); }
+void TBitmap::saveToStream(QIODevice& device) const {
+    writeBmp(device, image_, format_);
+}
 
 void TBitmap::saveToFile(const QString& fileName) const {
     // The file is written beside the target under a temporary name and takes the target's
@@ -329,7 +338,6 @@ void TBitmap::loadFromResourceName(const QString& name) {
 }
 
 TCanvas& TBitmap::canvas() {
-    if (!canvas_)
-        canvas_ = std::make_unique<TCanvas>(*this);
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
     return *canvas_;
 }

@@ -85,9 +85,9 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    QImage image_;                  // null while either side is 0
+    QImage image_; // null while either side is 0
     TPixelFormat format_ = TPixelFormat::pf24bit;
-    QList<QRgb> colorTable_;        // palette formats: paletteCapacity() opaque entries
+    QList<QRgb> colorTable_; // palette formats: paletteCapacity() opaque entries
     std::unique_ptr<TCanvas> canvas_;
 };
 

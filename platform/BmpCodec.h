@@ -20,7 +20,10 @@ struct DecodedBmp {
     TPixelFormat format = TPixelFormat::pf24bit;
 };
 
-// Decodes a whole BMP file held in memory. Raises EPlatformError:
+// Decodes a whole BMP file held in memory: 1, 2, 4 or 8 bits with a colour table (2 bits give
+// pf4bit), 16, 24 or 32 bits plain or with bit fields, RLE4, RLE8 and OS/2 RLE24. Refused as not
+// valid: embedded JPEG or PNG, Huffman 1D, 64 bits, and compressed files stored top-down.
+// Raises EPlatformError:
 // "Bitmap image is not valid" (with a reason after a colon where one helps) for a file that
 // does not start with the signature or whose headers are unusable, "Stream read error" for a
 // file shorter than its file header or whose pixel data ends early.

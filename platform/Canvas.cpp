@@ -26,8 +26,7 @@ Span clipped(std::int64_t left, std::int64_t top, std::int64_t right, std::int64
 }
 
 void fillSpan(TBitmap& target, const Span& span, TColor drawn) {
-    if (span.empty())
-        return;
+    if (span.empty()) return;
     if (isPaletteFormat(target.pixelFormat())) {
         for (int y = span.top; y < span.bottom; ++y)
             for (int x = span.left; x < span.right; ++x)
@@ -44,25 +43,24 @@ void fillSpan(TBitmap& target, const Span& span, TColor drawn) {
 
 } // namespace
 
-TColor TCanvas::pixel(int x, int y) const { return target_.pixel(x, y); }
+TColor TCanvas::pixel(int x, int y) const {
+    return target_.pixel(x, y);
+}
 
-void TCanvas::setPixel(int x, int y, TColor color) { target_.setPixel(x, y, color); }
+void TCanvas::setPixel(int x, int y, TColor color) {
+    target_.setPixel(x, y, color);
+}
 
 void TCanvas::fillRect(int left, int top, int right, int bottom, TColor color) {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
     fillSpan(target_, clipped(left, top, right, bottom, target_), colorToRgb(color));
 }
 
 void TCanvas::rectangle(int left, int top, int right, int bottom) {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    if (left == right || top == bottom)
-        return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    if (left == right || top == bottom) return;
     const std::int64_t l = left, t = top, r = right, b = bottom;
     // The pen's band lies inside the rectangle: one pixel wide for the default pen.
     const std::int64_t band = std::max(pen_.width, 1);
@@ -76,7 +74,9 @@ void TCanvas::rectangle(int left, int top, int right, int bottom) {
     fillSpan(target_, clipped(std::max(r - band, l), t, r, b, target_), drawn);
 }
 
-void TCanvas::moveTo(int x, int y) { penPos_ = QPoint(x, y); }
+void TCanvas::moveTo(int x, int y) {
+    penPos_ = QPoint(x, y);
+}
 
 void TCanvas::plotPen(int x, int y, TColor drawn) {
     if (pen_.width <= 1) {
@@ -84,8 +84,8 @@ void TCanvas::plotPen(int x, int y, TColor drawn) {
         return;
     }
     const std::int64_t from = -(pen_.width - 1) / 2;
-    fillSpan(target_, clipped(x + from, y + from, x + from + pen_.width, y + from + pen_.width,
-                              target_),
+    fillSpan(target_,
+             clipped(x + from, y + from, x + from + pen_.width, y + from + pen_.width, target_),
              drawn);
 }
 
@@ -96,8 +96,7 @@ void TCanvas::lineTo(int x, int y) {
     const std::int64_t dx = x - x0, dy = y - y0;
     const bool alongX = std::llabs(dx) >= std::llabs(dy);
     const std::int64_t steps = alongX ? std::llabs(dx) : std::llabs(dy); // the end is left out
-    if (steps == 0)
-        return;
+    if (steps == 0) return;
 
     const std::int64_t stepMajor = (alongX ? dx : dy) > 0 ? 1 : -1;
     const std::int64_t major0 = alongX ? x0 : y0;
@@ -134,12 +133,10 @@ void TCanvas::lineTo(int x, int y) {
 }
 
 void TCanvas::draw(int x, int y, const TBitmap* source) {
-    if (source == nullptr || source->empty() || target_.empty())
-        return;
+    if (source == nullptr || source->empty() || target_.empty()) return;
     const Span span = clipped(x, y, std::int64_t{x} + source->width(),
                               std::int64_t{y} + source->height(), target_);
-    if (span.empty())
-        return;
+    if (span.empty()) return;
     const int sourceLeft = span.left - x;
     const int count = span.right - span.left;
     const bool sourcePalette = isPaletteFormat(source->pixelFormat());

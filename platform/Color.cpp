@@ -26,8 +26,7 @@ TColor systemColor(int index) {
 } // namespace
 
 TColor colorToRgb(TColor color) {
-    if (color.value() < 0)
-        return systemColor(color.value() & 0xFF);
+    if (color.value() < 0) return systemColor(color.value() & 0xFF);
     return TColor(color.value() & 0x00FFFFFF);
 }
 
@@ -36,4 +35,6 @@ QRgb toQRgb(TColor color) {
     return qRgb(drawn.red(), drawn.green(), drawn.blue());
 }
 
-TColor fromQRgb(QRgb rgb) { return TColor::fromRgb(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+TColor fromQRgb(QRgb rgb) {
+    return TColor::fromRgb(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}

@@ -60,4 +60,6 @@ TColor colorToRgb(TColor color);
 // A drawn colour as Qt's 0xFFRRGGBB (system colours resolved first).
 QRgb toQRgb(TColor color);
 TColor fromQRgb(QRgb rgb);
-inline QColor toQColor(TColor color) { return QColor::fromRgb(toQRgb(color)); }
+inline QColor toQColor(TColor color) {
+    return QColor::fromRgb(toQRgb(color));
+}

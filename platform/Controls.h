@@ -111,6 +111,9 @@ public:
     void setPanelText(int panel, const QString& text);
     QRect panelRect(int panel) const;
 
+    // As wide as the panels together, one line of text high.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -36,7 +36,8 @@ std::optional<std::int32_t> tryStrToInt(QStringView text) {
     if (at < size && (text[at] == u'$' || text[at] == u'x' || text[at] == u'X')) {
         base = 16;
         ++at;
-    } else if (at + 1 < size && text[at] == u'0' && (text[at + 1] == u'x' || text[at + 1] == u'X')) {
+    } else if (at + 1 < size && text[at] == u'0' &&
+               (text[at + 1] == u'x' || text[at + 1] == u'X')) {
         base = 16;
         at += 2;
     }
@@ -47,17 +48,13 @@ std::optional<std::int32_t> tryStrToInt(QStringView text) {
     const qsizetype firstDigit = at;
     for (; at < size; ++at) {
         const int digit = digitValue(text[at], base);
-        if (digit < 0)
-            return std::nullopt; // anything after the digits is refused
+        if (digit < 0) return std::nullopt; // anything after the digits is refused
         magnitude = magnitude * base + digit;
-        if (magnitude > kLimit)
-            return std::nullopt;
+        if (magnitude > kLimit) return std::nullopt;
     }
-    if (at == firstDigit)
-        return std::nullopt; // no digits at all
+    if (at == firstDigit) return std::nullopt; // no digits at all
 
     const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/Bitmap.h"
+
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -31,8 +32,8 @@ TEST(Bitmap, StartsEmptyAndNewlySizedAreaIsWhite) {
 TEST(Bitmap, ReadsOutsideGiveMinusOneAndWritesOutsideChangeNothing) {
     TBitmap bitmap;
     bitmap.setSize(2, 2);
-    for (const QPoint p : {QPoint(-1, 0), QPoint(0, -1), QPoint(2, 0), QPoint(0, 2),
-                           QPoint(INT32_MIN, INT32_MAX)}) {
+    for (const QPoint p :
+         {QPoint(-1, 0), QPoint(0, -1), QPoint(2, 0), QPoint(0, 2), QPoint(INT32_MIN, INT32_MAX)}) {
         EXPECT_EQ(bitmap.pixel(p.x(), p.y()), clOutside);
         bitmap.setPixel(p.x(), p.y(), clBlack);
     }
@@ -129,7 +130,8 @@ TEST(Bitmap, FileErrorsNameTheFile) {
     } catch (const EPlatformError& error) {
         EXPECT_TRUE(error.message().startsWith("Cannot open file \"" + missing + "\". "))
             << error.what();
-        EXPECT_GT(error.message().size(), QString("Cannot open file \"\". ").size() + missing.size());
+        EXPECT_GT(error.message().size(),
+                  QString("Cannot open file \"\". ").size() + missing.size());
     }
 }
 

@@ -28,7 +28,8 @@ std::string picture(const TBitmap& bitmap, TColor ink) {
 }
 
 TEST(Canvas, RectangleLeavesOutRightAndBottomEdgesInEitherCornerOrder) {
-    for (const QRect corners : {QRect(QPoint(1, 1), QPoint(4, 3)), QRect(QPoint(4, 3), QPoint(1, 1))}) {
+    for (const QRect corners :
+         {QRect(QPoint(1, 1), QPoint(4, 3)), QRect(QPoint(4, 3), QPoint(1, 1))}) {
         TBitmap bitmap = whiteBitmap(6, 5);
         TCanvas& canvas = bitmap.canvas();
         canvas.pen().color = clRed;

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// The parts of the BMP file layout shared by the reader and the writer.
+
+#include "platform/Bitmap.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QRgb>
+#include <QString>
+
+namespace bmp {
+
+constexpr qint64 kFileHeaderSize = 14;
+// BITMAPINFOHEADER, the info header the writer produces.
+constexpr qint64 kInfoHeaderSize = 40;
+constexpr qint32 kPixelsPerMetre = 3780; // 96 pixels per inch
+
+// Values of the info header's compression field.
+enum Compression : quint32 {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitFields = 3, // Huffman 1D in a 64-byte OS/2 header
+    kJpeg = 4,      // RLE24 in a 64-byte OS/2 header
+    kPng = 5,
+    kAlphaBitFields = 6,
+};
+
+// Bytes per row of `bitsPerPixel` pixels, padded to a multiple of 4 as the format requires.
+constexpr qint64 paddedRowBytes(qint64 width, int bitsPerPixel) {
+    return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+enum class Encoding { Plain, Rle4, Rle8, Rle24 };
+
+// Where each colour channel sits in a 16-, 24- or 32-bit pixel value.
+struct ChannelMasks {
+    quint32 red = 0;
+    quint32 green = 0;
+    quint32 blue = 0;
+};
+
+// What a file's headers say about its pixels, every field already checked.
+struct Layout {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bitsPerPixel = 0;
+    Encoding encoding = Encoding::Plain;
+    ChannelMasks masks; // direct formats only
+    // Palette formats: the file's entries, then black up to paletteCapacity(format).
+    QList<QRgb> palette;
+    qint64 pixelOffset = 0; // within the file, never beyond its end
+    TPixelFormat format = TPixelFormat::pf24bit;
+};
+
+// Reads and checks the headers of a file of at least one byte; raises EPlatformError.
+Layout parseHeaders(QByteArrayView file);
+
+[[noreturn]] void throwInvalid(const QString& reason);
+[[noreturn]] void throwReadError();
+
+} // namespace bmp

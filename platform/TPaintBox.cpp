@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/CursorShape.h"
+#include "platform/Siblings.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <optional>
+
+namespace {
+
+std::optional<TMouseButton> mouseButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return TMouseButton::Left;
+    case Qt::RightButton:
+        return TMouseButton::Right;
+    case Qt::MiddleButton:
+        return TMouseButton::Middle;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A move reports the button held down, the left one when none is.
+TMouseButton heldButton(Qt::MouseButtons buttons) {
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (buttons.testFlag(button)) return *mouseButton(button);
+    return TMouseButton::Left;
+}
+
+void report(const TMouseEvent& handler, TMouseButton button, const QMouseEvent* event) {
+    if (!handler) return;
+    const QPoint at = event->position().toPoint();
+    runHandler([&] { handler(button, at.x(), at.y()); });
+}
+
+TColor backgroundOf(const QWidget* parent) {
+    const QColor background = parent ? parent->palette().color(parent->backgroundRole())
+                                     : QApplication::palette().color(QPalette::Window);
+    return fromQRgb(background.rgb());
+}
+
+} // namespace
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    clearSurface();
+}
+
+TCanvas& TPaintBox::canvas() {
+    if (surface_.width() != width() || surface_.height() != height()) clearSurface();
+    update();
+    return surface_.canvas();
+}
+
+void TPaintBox::repaintNow() {
+    clearSurface();
+    stale_ = false;
+    if (onPaint_) runHandler(onPaint_);
+    update();
+}
+
+void TPaintBox::invalidate() {
+    clearSurface();
+    stale_ = true;
+    update();
+}
+
+void TPaintBox::setBoxCursor(TCursor cursor) {
+    cursor_ = cursor;
+    setCursor(cursorShape(cursor));
+}
+
+void TPaintBox::clearSurface() {
+    // A box resized while hidden hears of it only when shown; the surface follows at once.
+    surface_.setSize(std::max(width(), 0), std::max(height(), 0));
+    if (surface_.empty()) return;
+    TCanvas& surfaceCanvas = surface_.canvas();
+    surfaceCanvas.fillRect(0, 0, surface_.width(), surface_.height(), backgroundOf(parentWidget()));
+    for (const TShape* shape : overlappingSiblings<TShape>(this, ZOrder::Beneath))
+        shape->paintOn(surfaceCanvas, shape->pos() - pos());
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    if (stale_) {
+        stale_ = false;
+        if (onPaint_) runHandler(onPaint_);
+    }
+    if (surface_.empty()) return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, surface_.image());
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    if (const auto button = mouseButton(event->button())) report(onMouseDown_, *button, event);
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    report(onMouseMove_, heldButton(event->buttons()), event);
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    const auto button = mouseButton(event->button());
+    if (!button) return;
+    report(onMouseUp_, *button, event);
+    if (*button == TMouseButton::Right && popupMenu_)
+        popupMenu_->popup(event->globalPosition().toPoint());
+}
+
+void TPaintBox::resizeEvent(QResizeEvent*) {
+    // A resized box is drawn afresh, as an uncovered one is.
+    invalidate();
+}

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/Application.h"
+
+#include "platform/Errors.h"
+#include "platform/Seams.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+TEST(Application, ErrorBoxTextEndsWithAFullStopAfterALetterOrDigit) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Bitmap image is not valid"), QStringLiteral("Bitmap image is not valid.")},
+        {QStringLiteral("ends."), QStringLiteral("ends.")},
+        {QStringLiteral("ends)"), QStringLiteral("ends)")},
+        {QStringLiteral("ends!"), QStringLiteral("ends!")},
+        {QStringLiteral("9"), QStringLiteral("9.")},
+        {QStringLiteral("ends/"), QStringLiteral("ends/.")},
+        {QString(), QString()},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(errorBoxText(message), shown) << message.toStdString();
+}
+
+TEST(Application, RunHandlerStopsTheHandlerAndShowsOneErrorBox) {
+    struct Case {
+        std::function<void()> raise;
+        QString shown;
+    };
+    const Case cases[] = {
+        {[] { throw EPlatformError(kInvalidBitmap); },
+         QStringLiteral("Bitmap image is not valid.")},
+        {[] { throw std::runtime_error("Disk full"); }, QStringLiteral("Disk full.")},
+        {[] { throw 42; }, QStringLiteral("Unknown error.")},
+    };
+    const QString previousTitle = applicationTitle();
+    setApplicationTitle(QStringLiteral("Gorvik test"));
+    for (const Case& c : cases) {
+        std::vector<MessageBoxCall> boxes;
+        setMessageBoxScript([&](const MessageBoxCall& call) { boxes.push_back(call); });
+        bool ranOn = false;
+        runHandler([&] {
+            c.raise();
+            ranOn = true;
+        });
+        setMessageBoxScript({});
+        EXPECT_FALSE(ranOn);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.shown);
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("Gorvik test"));
+        EXPECT_EQ(boxes[0].icon, TMessageIcon::Error);
+    }
+    setApplicationTitle(previousTitle);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/Seams.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// Runs `look` on the modal widget of kind W once its exec() loop runs; `look` must close it.
+template <class W, class Look> void whenModalOpens(Look look) {
+    QTimer::singleShot(0, [look] {
+        auto* modal = qobject_cast<W*>(QApplication::activeModalWidget());
+        ASSERT_NE(modal, nullptr);
+        look(*modal);
+    });
+}
+
+TEST(PictureDialog, ScriptAnswersAndTheDialogRemembersTheFileChosen) {
+    std::vector<QString> offered;
+    std::vector<std::optional<QString>> answers = {QStringLiteral("/skins/a.bmp"), std::nullopt};
+    setDialogScript([&](const TPictureDialog& dialog) {
+        offered.push_back(dialog.fileName());
+        const auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    TPictureDialog dialog(TDialogKind::OpenPicture);
+    EXPECT_TRUE(dialog.execute(nullptr));
+    EXPECT_EQ(dialog.fileName(), QStringLiteral("/skins/a.bmp"));
+    EXPECT_FALSE(dialog.execute(nullptr));
+    EXPECT_EQ(dialog.fileName(), QStringLiteral("/skins/a.bmp"));
+    setDialogScript({});
+    EXPECT_EQ(offered, (std::vector<QString>{QString(), QStringLiteral("/skins/a.bmp")}));
+}
+
+TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString last = folder.filePath(QStringLiteral("last.bmp"));
+    const QString typed = folder.filePath(QStringLiteral("typed.bmp"));
+    for (const TDialogKind kind : {TDialogKind::OpenPicture, TDialogKind::SavePicture}) {
+        TPictureDialog dialog(kind);
+        dialog.setFileName(last);
+        bool looked = false;
+        whenModalOpens<QFileDialog>([&](QFileDialog& shown) {
+            looked = true;
+            EXPECT_TRUE(shown.testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_EQ(shown.nameFilters(), QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+            EXPECT_EQ(shown.fileMode(), QFileDialog::AnyFile);
+            EXPECT_EQ(shown.defaultSuffix(), QString());
+            const bool open = kind == TDialogKind::OpenPicture;
+            EXPECT_EQ(shown.acceptMode(), open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+            EXPECT_EQ(shown.testOption(QFileDialog::DontConfirmOverwrite), !open);
+            EXPECT_EQ(QDir(shown.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+            EXPECT_EQ(shown.selectedFiles(), QStringList{last});
+            shown.selectFile(typed);               // a name that need not exist
+            static_cast<QDialog&>(shown).accept(); // QFileDialog's own accept, as OK does
+        });
+        EXPECT_TRUE(dialog.execute(nullptr));
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(dialog.fileName(), typed);
+    }
+}
+
+TEST(MessageBox, ScriptReceivesTheCall) {
+    std::vector<MessageBoxCall> calls;
+    setMessageBoxScript([&](const MessageBoxCall& call) { calls.push_back(call); });
+    showMessageBox(QStringLiteral("Text"), QStringLiteral("Caption"), TMessageIcon::Error);
+    setMessageBoxScript({});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, QStringLiteral("Text"));
+    EXPECT_EQ(calls[0].caption, QStringLiteral("Caption"));
+    EXPECT_EQ(calls[0].icon, TMessageIcon::Error);
+}
+
+TEST(MessageBox, RealBoxIsModalWithOneOkButtonAndTheIcon) {
+    const std::pair<TMessageIcon, QMessageBox::Icon> cases[] = {
+        {TMessageIcon::Error, QMessageBox::Critical},
+        {TMessageIcon::None, QMessageBox::NoIcon},
+    };
+    for (const auto& [icon, shownIcon] : cases) {
+        bool looked = false;
+        whenModalOpens<QMessageBox>([&, shownIcon = shownIcon](QMessageBox& box) {
+            looked = true;
+            EXPECT_EQ(box.icon(), shownIcon);
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("Caption"));
+            EXPECT_EQ(box.text(), QStringLiteral("Text"));
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+            EXPECT_TRUE(box.isModal());
+            box.button(QMessageBox::Ok)->click();
+        });
+        showMessageBox(QStringLiteral("Text"), QStringLiteral("Caption"), icon);
+        EXPECT_TRUE(looked);
+    }
+}
+
+TEST(Shell, ScriptAnswersAndAMissingFileCannotBeOpened) {
+    std::vector<QString> opened;
+    setShellScript([&](const QString& path) {
+        opened.push_back(path);
+        return true;
+    });
+    EXPECT_TRUE(shellOpenDocument(QStringLiteral("/help/index.html")));
+    setShellScript({});
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("/help/index.html")});
+    QTemporaryDir folder;
+    EXPECT_FALSE(shellOpenDocument(folder.filePath(QStringLiteral("missing.html"))));
+}
+
+TEST(ScreenCursor, OverridesTheApplicationCursorAndTellsTheScript) {
+    std::vector<TCursor> seen;
+    setCursorScript([&](TCursor cursor) { seen.push_back(cursor); });
+    EXPECT_EQ(screenCursor(), crDefault);
+    setScreenCursor(crHourGlass);
+    EXPECT_EQ(screenCursor(), crHourGlass);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    setScreenCursor(crCross);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    setScreenCursor(crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(screenCursor(), crDefault);
+    setCursorScript({});
+    EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crCross, crDefault}));
+}
+
+} // namespace
