@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "FormFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+class ShellTest : public FormFixture {
+protected:
+    // Chooses an item of the main menu with the mouse: the title in the bar, then the item.
+    static void choose(QMenu* menu, QAction* item) {
+        QMenuBar* bar = Form1->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+};
+
+TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
+    const QString beside =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/help file.htm");
+    ASSERT_TRUE(QFileInfo::exists(beside)); // the build puts the page beside every program
+    const struct {
+        const char* name;
+        bool opened;
+        std::vector<QString> messageTexts;
+    } cases[] = {
+        {"a browser opens the page", true, {}},
+        {"nothing can open it", false, {QStringLiteral("pas de navigateurs disponibles")}},
+    };
+    Form1->show();
+    const QString start = QDir::currentPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shellPaths.clear();
+        messages.clear();
+        shellAnswer = c.opened;
+        ASSERT_TRUE(QDir::setCurrent(dir.path())); // the working directory plays no part
+        choose(Form1->Help1, Form1->openhelpfile1);
+        QDir::setCurrent(start);
+        EXPECT_EQ(shellPaths, std::vector{beside});
+        std::vector<QString> texts;
+        for (const MessageBoxCall& call : messages) {
+            texts.push_back(call.text);
+            EXPECT_EQ(call.caption, QStringLiteral("gorvik"));
+            EXPECT_EQ(call.icon, TMessageIcon::None);
+        }
+        EXPECT_EQ(texts, c.messageTexts);
+    }
+}
+
+TEST_F(ShellTest, ActivationRepaintsTheViewThenThePreview) {
+    std::vector<QString> painted;
+    // The boxes show what was drawn on them until they are repainted.
+    Form1->PaintBox1->canvas().setPixel(3, 3, clBlue);
+    Form1->PaintBox2->canvas().setPixel(3, 3, clBlue);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(Form1, &activate);
+    EXPECT_EQ(Form1->PaintBox1->displayedPixel(3, 3), colorToRgb(clBtnFace));
+    EXPECT_EQ(Form1->PaintBox2->displayedPixel(3, 3), colorToRgb(clBtnFace));
+    EXPECT_EQ(std::pair(Form1->sb1->value(), Form1->sb2->value()), std::pair(0, 0));
+
+    for (TPaintBox* box : {Form1->PaintBox1, Form1->PaintBox2})
+        box->setOnPaint([&painted, box] { painted.push_back(box->objectName()); });
+    QApplication::sendEvent(Form1, &activate);
+    EXPECT_EQ(painted, (std::vector<QString>{"PaintBox1", "PaintBox2"}));
+}
+
+TEST_F(ShellTest, CreditContactAndVersionItemsDoNothing) {
+    Form1->show();
+    for (QAction* item : {Form1->About1, Form1->contact1, Form1->version011}) {
+        SCOPED_TRACE(item->text().toStdString());
+        choose(Form1->N2, item);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(dialogKinds.empty());
+        EXPECT_TRUE(shellPaths.empty());
+        EXPECT_EQ(skin, nullptr);
+        EXPECT_TRUE(Form1->isVisible());
+    }
+}
+
+} // namespace

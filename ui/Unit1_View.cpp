@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "ui/Unit1.h"
+#include "ui/palette.h"
+
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kNavigationStep = 50;
+
+} // namespace
+
+void TForm1::lskinClick(QObject*) {
+    if (!openpic.execute(this)) return;
+    if (showpal) showpal->close();
+    // The file is read into an image of its own, so a file that cannot be read leaves the
+    // current skin, the view and the bars as they were.
+    auto loaded = std::make_unique<TBitmap>();
+    loaded->loadFromFile(openpic.fileName());
+    skin = std::move(loaded);
+    PaintBox1->repaintNow();
+    // A bar standing past its new maximum is pulled in, and its change handler follows.
+    sb1->setMaximum(skin->width());
+    sb2->setMaximum(skin->height());
+    skin->setPixelFormat(TPixelFormat::pf24bit);
+    sb->setPanelText(0, QStringLiteral("file loaded"));
+}
+
+// Setting a bar's position runs its change handler only when the bar moves, and that handler
+// repaints the view with the corrected offset; the nested paint finds the bar in place and ends
+// the loop. An offset beyond the bar's range stays as it is once the bar stands at its end.
+void TForm1::PaintBox1Paint(QObject*) {
+    TCanvas& canvas = PaintBox1->canvas();
+    canvas.draw(viewpos.x(), viewpos.y(), skin.get());
+    canvas.brush().color = clRed;
+    canvas.brush().style = TBrushStyle::bsClear;
+    const bool towardsBottomRight = selstart.x() < selend.x() && selstart.y() < selend.y();
+    canvas.pen().color = towardsBottomRight ? clLime : clRed;
+    canvas.rectangle(selstart.x(), selstart.y(), selend.x(), selend.y());
+    sb1->setValue(-viewpos.x());
+    sb2->setValue(-viewpos.y()); // the nested paint of sb1 may have moved viewpos
+}
+
+void TForm1::upClick(QObject*) {
+    viewpos.ry() += kNavigationStep;
+    PaintBox1->repaintNow();
+}
+
+void TForm1::downClick(QObject*) {
+    viewpos.ry() -= kNavigationStep;
+    PaintBox1->repaintNow();
+}
+
+void TForm1::leftClick(QObject*) {
+    viewpos.rx() += kNavigationStep;
+    PaintBox1->repaintNow();
+}
+
+void TForm1::rightClick(QObject*) {
+    viewpos.rx() -= kNavigationStep;
+    PaintBox1->repaintNow();
+}
+
+void TForm1::sb1Change(QObject*) {
+    viewpos.setX(-sb1->value());
+    PaintBox1->repaintNow();
+}
+
+void TForm1::sb2Change(QObject*) {
+    viewpos.setY(-sb2->value());
+    PaintBox1->repaintNow();
+}

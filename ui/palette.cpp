@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "ui/palette.h"
+
+#include "platform/Application.h"
+#include "ui/Unit1.h"
+
+Tshowpal* showpal = nullptr;
+
+Tshowpal::Tshowpal(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("showpal"));
+    setWindowTitle(QStringLiteral("Palette"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Closing the main window ends the program even while this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(181, 290);
+    move(34, 126);
+    setAutoFillBackground(true); // the Window role: the button face
+
+    couleurs = new TPaintBox(this);
+    couleurs->setObjectName(QStringLiteral("couleurs"));
+    couleurs->setGeometry(8, 8, 160, 273);
+    couleurs->setOnPaint([this] { runHandler([this] { couleursPaint(couleurs); }); });
+}
+
+void Tshowpal::couleursPaint(QObject*) {
+    if (Form1) couleurs->canvas().draw(0, 0, Form1->palpicture.get());
+}
