@@ -59,9 +59,20 @@ void decodeIndexedRow(const uchar* source, int width, int bitsPerPixel, uchar* l
 class DirectRowDecoder {
 public:
     DirectRowDecoder(const bmp::ChannelMasks& masks, int bitsPerPixel)
-        : red_(masks.red), green_(masks.green), blue_(masks.blue), bytes_(bitsPerPixel / 8) {}
+        : red_(masks.red), green_(masks.green), blue_(masks.blue), bytes_(bitsPerPixel / 8),
+          byteChannels_(bitsPerPixel >= 24 && masks.red == 0x00FF0000u &&
+                        masks.green == 0x0000FF00u && masks.blue == 0x000000FFu) {}
 
     void operator()(const uchar* source, int width, uchar* line) const {
+        if (byteChannels_) { // the common case: one byte per channel, stored B, G, R
+            for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
+                line[0] = source[2];
+                line[1] = source[1];
+                line[2] = source[0];
+                line[3] = 0xFF;
+            }
+            return;
+        }
         for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
             quint32 pixel = 0;
             for (int i = bytes_ - 1; i >= 0; --i)
@@ -78,6 +89,7 @@ private:
     ChannelWidener green_;
     ChannelWidener blue_;
     int bytes_;
+    bool byteChannels_;
 };
 
 // Uncompressed rows: all of them must be in the file, the last one's padding excepted.
@@ -105,7 +117,8 @@ void decodePlain(const bmp::Layout& layout, const uchar* pixels, QImage& image) 
     }
 }
 
-// An image of the layout's size with every pixel defined: index 0, or opaque black.
+// An image of the layout's size whose every pixel is defined once decoding has run: index 0,
+// or opaque black where compressed data leaves pixels out.
 QImage blankImage(const bmp::Layout& layout) {
     const bool indexed = layout.bitsPerPixel <= 8;
     QImage image(layout.width, layout.height,
@@ -117,7 +130,9 @@ QImage blankImage(const bmp::Layout& layout) {
     if (indexed) {
         std::memset(image.bits(), 0, image.sizeInBytes()); // row padding included
         image.setColorTable(layout.palette);
-    } else {
+    } else if (layout.encoding != bmp::Encoding::Plain) {
+        // Compressed data may skip pixels. Uncompressed rows are checked to be all present
+        // and write every pixel, and a direct-format row has no padding, so they need no fill.
         image.fill(QColor(Qt::black));
     }
     return image;
