@@ -6,6 +6,7 @@
 // colour table overwritten.
 #include "platform/BmpCodec.h"
 #include "platform/Errors.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,16 +16,16 @@
 namespace {
 
 QStringList suiteFiles() {
-    const QString root = qEnvironmentVariable("GORVIK_BMPSUITE");
+    const QString root = bmpSuiteDir();
     QStringList files;
-    if (root.isEmpty()) return files;
     for (const char* folder : {"g", "q", "b"})
         for (const QString& name : QDir(root + '/' + folder).entryList({"*.bmp"}, QDir::Files))
             files << root + '/' + folder + '/' + name;
     return files;
 }
 
-// Decodes and checks the outcome; returns false when the decoder gave something unusable.
+// Decodes and checks the outcome: a clear error, or a picture within the limits in the
+// storage layout of its format.
 void expectCleanOutcome(const QByteArray& bytes, const QString& what) {
     try {
         const DecodedBmp decoded = decodeBmp(bytes);
@@ -54,7 +55,7 @@ void expectCleanOutcome(const QByteArray& bytes, const QString& what) {
 
 TEST(BmpHostileInput, TruncatedAndCorruptedFilesFailCleanly) {
     const QStringList files = suiteFiles();
-    if (files.isEmpty()) GTEST_SKIP() << "GORVIK_BMPSUITE is not set";
+    ASSERT_FALSE(files.isEmpty()) << "no BMP suite at " << bmpSuiteDir().toStdString();
     QRandomGenerator random(20261230); // fixed seed: the same damage on every run
     for (const QString& path : files) {
         QFile file(path);

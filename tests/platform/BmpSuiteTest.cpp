@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 //
-// Reads every file of the BMP conformance suite named by GORVIK_BMPSUITE: g/ files must load,
+// Reads every file of the BMP conformance suite (tests/data/bmpsuite): g/ files must load,
 // q/ files load or are refused with a clear message, b/ files are refused or load a picture
 // with every pixel defined. Files that show the same picture must decode to the same colours.
 
 #include "platform/BmpCodec.h"
 #include "platform/Errors.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,9 +214,8 @@ void expectKnownPixels(const QString& suite, std::map<QString, Outcome>& outcome
 } // namespace
 
 TEST(BmpSuite, EveryFileDecodesAsItsFolderRequires) {
-    const QString suite = qEnvironmentVariable("GORVIK_BMPSUITE");
-    if (suite.isEmpty() || !QDir(suite).exists())
-        GTEST_SKIP() << "GORVIK_BMPSUITE does not name the suite folder";
+    const QString suite = bmpSuiteDir();
+    ASSERT_TRUE(QDir(suite).exists()) << "no BMP suite at " << suite.toStdString();
 
     std::map<QString, Outcome> outcomes;
     for (const QString folder : {"g", "q", "b"}) {
