@@ -26,6 +26,11 @@ constexpr quint32 rgbxWord(TColor drawn) {
     return kOpaque | static_cast<quint32>(drawn.value() & 0x00FFFFFF);
 }
 
+[[noreturn]] void throwOutOfMemory(int width, int height) {
+    throw EPlatformError(
+        QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels").arg(width).arg(height));
+}
+
 QString nativeName(const QString& fileName) {
     return QDir::toNativeSeparators(fileName);
 }
@@ -164,10 +169,7 @@ void TBitmap::reallocate(int width, int height) {
         const bool palette = isPaletteFormat(format_);
         resized =
             QImage(width, height, palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
-        if (resized.isNull())
-            throw EPlatformError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels")
-                                     .arg(width)
-                                     .arg(height));
+        if (resized.isNull()) throwOutOfMemory(width, height);
         if (palette) {
             resized.setColorTable(colorTable_);
             resized.fill(static_cast<uint>(nearestPaletteIndex(colorTable_, clWhite)));
@@ -216,10 +218,7 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
     if (!image_.isNull()) {
         converted =
             QImage(width_, height_, toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
-        if (converted.isNull())
-            throw EPlatformError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels")
-                                     .arg(width_)
-                                     .arg(height_));
+        if (converted.isNull()) throwOutOfMemory(width_, height_);
         if (toPalette) {
             converted.setColorTable(table);
             NearestIndexCache cache(table);
