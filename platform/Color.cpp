@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/Color.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 
 namespace {
@@ -12,7 +12,7 @@ constexpr int kSysWindowText = 0x08;
 constexpr int kSysBtnFace = 0x0F;
 
 TColor systemColor(int index) {
-    const QPalette palette = QApplication::palette();
+    const QPalette palette = QGuiApplication::palette();
     switch (index) {
     case kSysBtnFace:
         return fromQRgb(palette.color(QPalette::Window).rgb());

@@ -58,8 +58,9 @@ void bindTrigger(TForm1* form, QAction* item, Handler handler) {
                      [form, item, handler] { runHandler([&] { (form->*handler)(item); }); });
 }
 
+// A paint box runs its paint and mouse handlers through runHandler itself.
 void bindPaint(TForm1* form, TPaintBox* box, Handler handler) {
-    box->setOnPaint([form, box, handler] { runHandler([&] { (form->*handler)(box); }); });
+    box->setOnPaint([form, box, handler] { (form->*handler)(box); });
 }
 
 } // namespace
@@ -90,15 +91,12 @@ void TForm1::bindEvents() {
     bindActivation();
 
     bindPaint(this, PaintBox1, &TForm1::PaintBox1Paint);
-    PaintBox1->setOnMouseDown([this](TMouseButton button, int x, int y) {
-        runHandler([&] { PaintBox1MouseDown(PaintBox1, button, x, y); });
-    });
-    PaintBox1->setOnMouseMove([this](TMouseButton, int x, int y) {
-        runHandler([&] { PaintBox1MouseMove(PaintBox1, x, y); });
-    });
-    PaintBox1->setOnMouseUp([this](TMouseButton button, int x, int y) {
-        runHandler([&] { PaintBox1MouseUp(PaintBox1, button, x, y); });
-    });
+    PaintBox1->setOnMouseDown(
+        [this](TMouseButton button, int x, int y) { PaintBox1MouseDown(PaintBox1, button, x, y); });
+    PaintBox1->setOnMouseMove(
+        [this](TMouseButton, int x, int y) { PaintBox1MouseMove(PaintBox1, x, y); });
+    PaintBox1->setOnMouseUp(
+        [this](TMouseButton button, int x, int y) { PaintBox1MouseUp(PaintBox1, button, x, y); });
 
     bindClick(this, lskin, &TForm1::lskinClick);
     bindTrigger(this, opennewskin1, &TForm1::lskinClick);
@@ -122,9 +120,8 @@ void TForm1::bindEvents() {
     connect(brightness, &QSlider::valueChanged, this,
             [this] { runHandler([&] { brightnessChange(brightness); }); });
     for (TPaintBox* box : {st1, st2})
-        box->setOnMouseDown([this, box](TMouseButton button, int x, int y) {
-            runHandler([&] { st1MouseDown(box, button, x, y); });
-        });
+        box->setOnMouseDown(
+            [this, box](TMouseButton button, int x, int y) { st1MouseDown(box, button, x, y); });
     bindPaint(this, st1, &TForm1::st1Paint);
 
     bindClick(this, paintkills, &TForm1::paintkillsClick);
