@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/MenuAccessKeys.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -62,4 +63,8 @@ void TForm1::createMenus() {
     zoomin1 = item(poppb1, "zoomin1", QStringLiteral("zoom in"));
     zoomout1 = item(poppb1, "zoomout1", QStringLiteral("zoom out"));
     PaintBox1->setPopupMenu(poppb1);
+
+    // Both menus give an access key of their own to every caption written without one.
+    assignAutomaticAccessKeys(MainMenu1);
+    assignAutomaticAccessKeys(poppb1);
 }

@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "ui/palette.h"
 
-#include "platform/Application.h"
 #include "ui/Unit1.h"
 
 Tshowpal* showpal = nullptr;
@@ -21,7 +20,7 @@ Tshowpal::Tshowpal(QWidget* parent) : QWidget(parent) {
     couleurs = new TPaintBox(this);
     couleurs->setObjectName(QStringLiteral("couleurs"));
     couleurs->setGeometry(8, 8, 160, 273);
-    couleurs->setOnPaint([this] { runHandler([this] { couleursPaint(couleurs); }); });
+    couleurs->setOnPaint([this] { couleursPaint(couleurs); });
 }
 
 void Tshowpal::couleursPaint(QObject*) {

@@ -370,6 +370,7 @@ TEST_F(LayoutTest, ControlsStartWithTheirSettings) {
     }
 }
 
+// Captions as written, with the access keys the menus give to those written without one.
 TEST_F(LayoutTest, MenusCarryTheirCaptionsInOrder) {
     using Items = std::vector<std::pair<QString, QString>>; // name, caption ("-": separator)
     const auto itemsOf = [](const QMenu* menu) {
@@ -393,25 +394,25 @@ TEST_F(LayoutTest, MenusCarryTheirCaptionsInOrder) {
           {"N1", "-"},
           {"exit1", "E&xit"}}},
         {Form1->Edit1, "Edit1", "&Edit        ", {{"Undo1", "&Undo"}}},
-        {Form1->Help1, "Help1", "Help      ", {{"openhelpfile1", "Gorvik help"}}},
+        {Form1->Help1, "Help1", "&Help      ", {{"openhelpfile1", "&Gorvik help"}}},
         {Form1->N2,
          "N2",
          "?",
-         {{"About1", "by the gorvik developers"},
-          {"contact1", "contact: see README"},
+         {{"About1", "&by the gorvik developers"},
+          {"contact1", "&contact: see README"},
           {"N6", "-"},
-          {"version011", "version 0.4"}}},
+          {"version011", "&version 0.4"}}},
         {Form1->poppb1,
          "poppb1",
          "",
-         {{"resetselection1", "reset selection"},
+         {{"resetselection1", "&reset selection"},
           {"N3", "-"},
-          {"gorvik1", "gorvik!"},
+          {"gorvik1", "&gorvik!"},
           {"N4", "-"},
-          {"undo2", "undo"},
+          {"undo2", "&undo"},
           {"N5", "-"},
-          {"zoomin1", "zoom in"},
-          {"zoomout1", "zoom out"}}},
+          {"zoomin1", "&zoom in"},
+          {"zoomout1", "z&oom out"}}},
     };
     std::vector<QMenu*> inBar;
     for (QAction* action : Form1->menuBar()->actions())
