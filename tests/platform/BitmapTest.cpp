@@ -181,3 +181,25 @@ TEST(Bitmap, SaveIntoMissingFolderFailsWithTheFileName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Bitmap, LoadsBuiltInBitmapsByName) {
+    TBitmap fromResource;
+    fromResource.loadFromResourceName(QStringLiteral("TESTPIC"));
+    TBitmap fromFile;
+    fromFile.loadFromFile(QStringLiteral(GORVIK_TEST_DATA_DIR "/bmpsuite/g/pal4.bmp"));
+    ASSERT_EQ(fromResource.pixelFormat(), TPixelFormat::pf4bit);
+    ASSERT_EQ(fromResource.width(), fromFile.width());
+    EXPECT_EQ(fromResource.image(), fromFile.image());
+
+    try {
+        fromResource.loadFromResourceName(QStringLiteral("NOSUCHPIC"));
+        FAIL() << "a missing resource was read";
+    } catch (const EPlatformError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Resource NOSUCHPIC not found"));
+    }
+    EXPECT_EQ(fromResource.width(), fromFile.width()); // the failed load changed nothing
+}
+
+} // namespace
