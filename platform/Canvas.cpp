@@ -27,14 +27,15 @@ Span clipped(std::int64_t left, std::int64_t top, std::int64_t right, std::int64
 
 void fillSpan(TBitmap& target, const Span& span, TColor drawn) {
     if (span.empty()) return;
+    QImage& image = target.image();
     if (isPaletteFormat(target.pixelFormat())) {
+        // One nearest-colour search for the whole span, not one per pixel.
+        const auto index = static_cast<uchar>(nearestPaletteIndex(image.colorTable(), drawn));
         for (int y = span.top; y < span.bottom; ++y)
-            for (int x = span.left; x < span.right; ++x)
-                target.setPixel(x, y, drawn);
+            std::fill(image.scanLine(y) + span.left, image.scanLine(y) + span.right, index);
         return;
     }
     const quint32 word = 0xFF000000u | static_cast<quint32>(drawn.value());
-    QImage& image = target.image();
     for (int y = span.top; y < span.bottom; ++y) {
         auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
         std::fill(row + span.left, row + span.right, word);
