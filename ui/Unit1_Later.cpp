@@ -19,11 +19,9 @@ void TForm1::st1Paint(QObject*) {}
 void TForm1::paintkillsClick(QObject*) {}
 void TForm1::undoClick(QObject*) {}
 void TForm1::Undo1Click(QObject*) {}
-void TForm1::savenewClick(QObject*) {}
 
 void TForm1::peintlekill(int, int, TBitmap*) {}
 void TForm1::zoompaint(int, int) {}
-void TForm1::faitpalette() {}
 
 // The aligned style is chosen at start: its box carries the tag and its frame the thick red pen.
 void TForm1::initshape() {
