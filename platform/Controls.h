@@ -61,6 +61,9 @@ public:
 
     // Drawing on the box; every drawing shows on the screen at the next screen update.
     TCanvas& canvas();
+    // The surface itself, for pixel work that writes rows directly; what is written shows at
+    // the next screen update, as a canvas drawing does.
+    TBitmap& drawingSurface();
     const TBitmap& surface() const { return surface_; }
     TColor displayedPixel(int x, int y) const { return surface_.pixel(x, y); }
 

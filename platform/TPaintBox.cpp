@@ -54,9 +54,13 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
 }
 
 TCanvas& TPaintBox::canvas() {
+    return drawingSurface().canvas();
+}
+
+TBitmap& TPaintBox::drawingSurface() {
     if (surface_.width() != width() || surface_.height() != height()) clearSurface();
     update();
-    return surface_.canvas();
+    return surface_;
 }
 
 void TPaintBox::repaintNow() {

@@ -4,13 +4,6 @@
 
 // Handlers that are bound already and do nothing yet.
 
-void TForm1::PaintBox1MouseDown(QObject*, TMouseButton, int, int) {}
-void TForm1::PaintBox1MouseMove(QObject*, int, int) {}
-void TForm1::PaintBox1MouseUp(QObject*, TMouseButton, int, int) {}
-void TForm1::Button1Click(QObject*) {}
-void TForm1::stuctureClick(QObject*) {}
-void TForm1::BitBtn1Click(QObject*) {}
-void TForm1::BitBtn2Click(QObject*) {}
 void TForm1::loadkillClick(QObject*) {}
 void TForm1::PaintBox2Paint(QObject*) {}
 void TForm1::brightnessChange(QObject*) {}
@@ -21,7 +14,6 @@ void TForm1::undoClick(QObject*) {}
 void TForm1::Undo1Click(QObject*) {}
 
 void TForm1::peintlekill(int, int, TBitmap*) {}
-void TForm1::zoompaint(int, int) {}
 
 // The aligned style is chosen at start: its box carries the tag and its frame the thick red pen.
 void TForm1::initshape() {
