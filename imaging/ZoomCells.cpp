@@ -31,6 +31,13 @@ void drawCellsThroughCanvas(TBitmap& target, const TBitmap& view, std::int64_t l
                             viewPixel(view, left + i, top + j));
 }
 
+// A colour as a word of a direct-format row.
+quint32 wordOf(TColor color) {
+    return 0xFF000000u | static_cast<quint32>(colorToRgb(color).value());
+}
+
+const quint32 kBlackWord = wordOf(clBlack);
+
 } // namespace
 
 void drawZoomCells(TBitmap& target, const TBitmap& view, QPoint centre, int zoom) {
@@ -47,12 +54,22 @@ void drawZoomCells(TBitmap& target, const TBitmap& view, QPoint centre, int zoom
     // The grid is at most 30 x 203 cells and the factor at most 30, so products fit an int.
     const int coveredWidth = std::min(columns * zoom, target.width());
     const int coveredHeight = std::min(rows * zoom, target.height());
+    const bool directView = !isPaletteFormat(view.pixelFormat());
     QImage& image = target.image();
     std::vector<quint32> line(static_cast<std::size_t>(coveredWidth));
     for (int j = 0; j * zoom < coveredHeight; ++j) {
+        const std::int64_t viewY = top + j;
+        const bool rowInView = viewY >= 0 && viewY < view.height();
+        const auto* viewRow =
+            directView && rowInView
+                ? reinterpret_cast<const quint32*>(view.image().constScanLine(int(viewY)))
+                : nullptr;
         for (int i = 0; i * zoom < coveredWidth; ++i) {
-            const TColor shown = colorToRgb(viewPixel(view, left + i, top + j));
-            const quint32 word = 0xFF000000u | static_cast<quint32>(shown.value());
+            const std::int64_t viewX = left + i;
+            quint32 word = kBlackWord; // outside the view
+            if (rowInView && viewX >= 0 && viewX < view.width())
+                word = viewRow ? 0xFF000000u | (viewRow[viewX] & 0x00FFFFFFu)
+                               : wordOf(view.pixel(int(viewX), int(viewY)));
             std::fill(line.begin() + i * zoom,
                       line.begin() + std::min(i * zoom + zoom, coveredWidth), word);
         }
