@@ -317,16 +317,24 @@ void TBitmap::saveToFile(const QString& fileName) const {
     if (!file.open(QIODevice::WriteOnly))
         throw EPlatformError(QStringLiteral("Cannot create file \"%1\". %2")
                                  .arg(nativeName(fileName), file.errorString()));
+    auto writeFailed = [&](const QString& reason) {
+        return EPlatformError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(nativeName(fileName), reason));
+    };
     try {
         saveToStream(file);
     } catch (const EPlatformError& error) {
         file.cancelWriting();
-        throw EPlatformError(QStringLiteral("Cannot write file \"%1\". %2")
-                                 .arg(nativeName(fileName), error.message()));
+        throw writeFailed(error.message());
     }
-    if (!file.commit())
-        throw EPlatformError(QStringLiteral("Cannot write file \"%1\". %2")
-                                 .arg(nativeName(fileName), file.errorString()));
+    // QSaveFile takes no note of a failure in the write that empties its buffer when it commits,
+    // and would put the incomplete file in the target's place; the buffer is emptied here first.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw writeFailed(reason);
+    }
+    if (!file.commit()) throw writeFailed(file.errorString());
 }
 
 void TBitmap::loadFromResourceName(const QString& name) {
