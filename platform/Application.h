@@ -34,6 +34,6 @@ template <class Handler> void runHandler(Handler&& handler) noexcept {
 }
 
 // Lets the platform handle the window messages that wait in the queue and returns when none is
-// left. With `acceptInput` false, user input (mouse, keys) stays queued for later and only paint,
-// timer and other window messages are handled.
+// left. With `acceptInput` false, user input (mouse, keys, wheel, touch) is refused: it is
+// taken from the queue and dropped, while paint, timer and other window messages are handled.
 void processMessages(bool acceptInput = true);

@@ -5,6 +5,10 @@
 #include "platform/Errors.h"
 #include "platform/Seams.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -55,6 +59,42 @@ TEST(Application, RunHandlerStopsTheHandlerAndShowsOneErrorBox) {
         EXPECT_EQ(boxes[0].icon, TMessageIcon::Error);
     }
     setApplicationTitle(previousTitle);
+}
+
+// Records what reaches it.
+class EventLog : public QWidget {
+public:
+    std::vector<QEvent::Type> seen;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() >= QEvent::User || event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::KeyPress)
+            seen.push_back(event->type());
+        return QWidget::event(event);
+    }
+};
+
+TEST(Application, ProcessingMessagesWithoutInputDropsTheInputAndHandlesTheRest) {
+    const auto user = static_cast<QEvent::Type>(QEvent::User + 1);
+    const auto postAll = [user](QWidget& target) {
+        QCoreApplication::postEvent(
+            &target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}));
+        QCoreApplication::postEvent(&target, new QEvent(user));
+    };
+    EventLog refusing;
+    postAll(refusing);
+    processMessages(false);
+    EXPECT_EQ(refusing.seen, std::vector{user});
+    processMessages();
+    EXPECT_EQ(refusing.seen, std::vector{user}) << "refused input does not come back later";
+
+    EventLog accepting;
+    postAll(accepting);
+    processMessages();
+    EXPECT_EQ(accepting.seen, (std::vector{QEvent::MouseButtonPress, QEvent::KeyPress, user}));
 }
 
 } // namespace
