@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "imaging/ColorCensus.h"
+
+#include "imaging/ColorRows.h"
+#include "imaging/ColorTable.h"
+#include "imaging/Workers.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+
+namespace {
+
+// Where the scan met a colour first, and the colour, in one number: the position (pixels
+// before it in the scan) above the 24 bits of the colour.
+using Fresh = std::uint64_t;
+constexpr Fresh freshAt(std::uint64_t position, std::uint32_t color) {
+    return position << 24 | color;
+}
+constexpr std::uint32_t colorOf(Fresh fresh) {
+    return static_cast<std::uint32_t>(fresh & 0x00FFFFFFu);
+}
+
+// The census of one band of rows: the pixel count of each colour, a byte per colour so that the
+// part of the table a skin touches stays in the caches, with a second table for the 256s that
+// is only made, and only touched, for the colours that get that far. Beside it the colours in
+// the order the band's scan meets them, split by the worker that merges them.
+class BandCensus {
+public:
+    void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers) {
+        fresh_.resize(static_cast<std::size_t>(mergers));
+        const auto mergerMask = static_cast<std::uint32_t>(mergers - 1);
+        forEachColorRow(
+            bitmap, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
+                const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
+                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+                    std::uint8_t& low = low_.atSlot(slot);
+                    if (low == 0 && (!high_ || high_->atSlot(slot) == 0))
+                        fresh_[mergerOf(slot, mergerMask)].push_back(freshAt(rowStart + x, color));
+                    if (++low == 0) {
+                        if (!high_) high_.emplace();
+                        ++high_->atSlot(slot);
+                    }
+                }
+            });
+    }
+
+    std::uint32_t countOf(std::uint32_t slot) {
+        const std::uint32_t high = high_ ? high_->atSlot(slot) : 0;
+        return high << 8 | low_.atSlot(slot);
+    }
+
+    const std::vector<Fresh>& freshFor(int merger) const { return fresh_[merger]; }
+
+    // The merger of a colour: colours are dealt out by 64-slot line of the byte table.
+    static std::size_t mergerOf(std::uint32_t slot, std::uint32_t mergerMask) {
+        return (slot >> 6) & mergerMask;
+    }
+
+private:
+    ColorTable<std::uint8_t> low_;
+    std::optional<ColorTable<std::uint32_t>> high_;
+    std::vector<std::vector<Fresh>> fresh_;
+};
+
+struct Merged {
+    Fresh fresh;
+    std::int32_t count;
+};
+
+// The colours of one merger, each with its count over all bands, in the order of the scan. A
+// colour of band b is new unless an earlier band has it.
+std::vector<Merged> mergeBands(std::vector<BandCensus>& bands, int merger) {
+    std::vector<Merged> merged;
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        for (const Fresh fresh : bands[b].freshFor(merger)) {
+            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh));
+            bool earlier = false;
+            for (std::size_t e = 0; e < b && !earlier; ++e)
+                earlier = bands[e].countOf(slot) != 0;
+            if (earlier) continue;
+            std::uint32_t count = 0;
+            for (std::size_t later = b; later < bands.size(); ++later)
+                count += bands[later].countOf(slot);
+            merged.push_back({fresh, static_cast<std::int32_t>(count)});
+        }
+    return merged;
+}
+
+// One list in scan order from lists in scan order (a power of two of them), merged two at a
+// time, the pairs of each round at once.
+std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
+    while (lists.size() > 1) {
+        std::vector<std::vector<Merged>> next(lists.size() / 2);
+        runWorkers(static_cast<int>(next.size()), [&](int pair) {
+            const std::vector<Merged>& a = lists[2 * pair];
+            const std::vector<Merged>& b = lists[2 * pair + 1];
+            next[pair].resize(a.size() + b.size());
+            std::merge(a.begin(), a.end(), b.begin(), b.end(), next[pair].begin(),
+                       [](const Merged& x, const Merged& y) { return x.fresh < y.fresh; });
+        });
+        lists = std::move(next);
+    }
+    return std::move(lists.front());
+}
+
+} // namespace
+
+// The rows are cut into one band per worker and each band is counted on its own; then each
+// worker merges the bands' counts of the colours dealt to it. The mergers' lists, each in scan
+// order, are merged last by position, so the result does not depend on the number of workers.
+std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
+    if (bitmap.empty()) return {};
+    workers = static_cast<int>(
+        std::bit_floor(static_cast<unsigned>(std::clamp(workers, 1, bitmap.height()))));
+    std::vector<BandCensus> bands(static_cast<std::size_t>(workers));
+    runWorkers(workers, [&](int w) {
+        bands[w].count(bitmap, bandStart(bitmap, w, workers), bandStart(bitmap, w + 1, workers),
+                       workers);
+    });
+    std::vector<std::vector<Merged>> merged(static_cast<std::size_t>(workers));
+    runWorkers(workers, [&](int w) { merged[w] = mergeBands(bands, w); });
+    bands.clear();
+
+    const std::vector<Merged> all = mergeByPosition(std::move(merged));
+    std::vector<TColorCount> colors(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        colors[i] = {TColor(static_cast<std::int32_t>(colorOf(all[i].fresh))), all[i].count};
+    return colors;
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+// A value for each of the 2^24 colours 0x00BBGGRR, all zero at first. The memory comes from the
+// system already zeroed and a page is only touched when one of its colours is, so a table for a
+// few colours costs little more than its allocation.
+//
+// The slot of a colour has the low four bits of red, blue and green as its low twelve bits (the
+// high four bits of red and the low four of blue trade places): the colours of one area of a
+// skin, a base colour with a little grain, then share a few pages instead of spreading over
+// one page per blue value.
+template <class T> class ColorTable {
+public:
+    ColorTable() : values_(static_cast<T*>(std::calloc(kColors, sizeof(T)))) {
+        if (!values_) throw std::bad_alloc();
+    }
+
+    static constexpr std::uint32_t slotOf(std::uint32_t c) {
+        return (c & 0xF0FF0Fu) | ((c >> 12) & 0x0000F0u) | ((c << 12) & 0x0F0000u);
+    }
+
+    T& atSlot(std::uint32_t slot) { return values_.get()[slot]; }
+    T& operator[](std::uint32_t color) { return atSlot(slotOf(color)); }
+
+private:
+    static constexpr std::size_t kColors = std::size_t(1) << 24;
+
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> values_;
+};

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+#include "imaging/pal.h"
+#include "platform/Bitmap.h"
+#include "platform/Color.h"
+
+#include <cstdint>
+#include <vector>
+
+// The entry of a palette (up to 256 entries) nearest a colour: the least squared distance over
+// red, green and blue, and of equally near entries the one with the lowest index, so a colour
+// that is in the palette gets the first entry of that colour.
+class NearestPalette {
+public:
+    explicit NearestPalette(const std::vector<TColor>& palette);
+
+    int indexOf(TColor color) const;
+
+    // The nearest entries of many colours, searched cell by cell of the colour cube (cells of
+    // 4 x 4 x 4). Each cell first lists the entries that can be nearest to some colour in it:
+    // those no farther from the cell than the least distance within which one entry reaches the
+    // whole cell, nearest first. A search goes down that list and stops at the first entry
+    // farther from the cell than the best found, for a palette of a skin's own colours after a
+    // dozen entries or so. `workers` threads share the cells; the result does not depend on
+    // their number.
+    std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors, int workers = 1) const;
+
+private:
+    class CellSearch;
+
+    // The first entry of each distinct colour, in index order, one channel to an array.
+    std::vector<std::int32_t> red_, green_, blue_, index_;
+};
+
+// Gives each pixel of `indexed`, a palette-format bitmap of the size of `source`, the index of
+// the entry of its palette nearest the colour of the same pixel of `source`. The colours of
+// `census`, the census of `source`, are searched together; a colour of `source` that the census
+// lacks is searched when it is met. `workers` threads share the work, or as many as
+// workersFor() gives for the size; the result does not depend on their number.
+void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers);
+void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed);

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "imaging/ColorCensus.h"
+#include "imaging/pal.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr TColor A{0x0000AA}, B{0x00BB00}, C{0xCC0000}, P{0x123456}, Q{0x654321}, R{0x0000FF};
+
+// A bitmap whose rows are given colour by colour.
+TBitmap bitmapOf(const std::vector<std::vector<TColor>>& rows) {
+    TBitmap bitmap;
+    bitmap.setSize(rows.empty() ? 0 : static_cast<int>(rows[0].size()),
+                   static_cast<int>(rows.size()));
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            bitmap.setPixel(x, y, rows[y][x]);
+    return bitmap;
+}
+
+std::vector<TColor> colorsOf(const std::vector<TColorCount>& entries) {
+    std::vector<TColor> colors;
+    for (const TColorCount& entry : entries)
+        colors.push_back(entry.color);
+    return colors;
+}
+
+// The ranking written out as the selection sort it has to match.
+std::vector<TColorCount> selectionSorted(std::vector<TColorCount> entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t best = i;
+        for (std::size_t j = i + 1; j < entries.size(); ++j)
+            if (entries[best].count < entries[j].count) best = j;
+        std::swap(entries[i], entries[best]);
+    }
+    return entries;
+}
+
+struct CensusCase {
+    std::string name;
+    std::vector<std::vector<TColor>> rows;
+    std::vector<TColorCount> census;
+    std::vector<TColor> ranked;
+};
+
+TEST(Census, OrderOfFirstOccurrenceAndRankingWithTies) {
+    const std::vector<CensusCase> cases = {
+        {"a later equal count moves ahead",
+         {{A, C, B, B, B, B, B}},
+         {{A, 1}, {C, 1}, {B, 5}},
+         {B, C, A}},
+        {"ties split by the swap", {{A, A, B, C, C}}, {{A, 2}, {B, 1}, {C, 2}}, {A, C, B}},
+        {"rows before columns", {{R, P}, {Q, R}}, {{R, 2}, {P, 1}, {Q, 1}}, {R, P, Q}},
+        {"counts that all differ",
+         {{A, B, B, B}, {C, C, B, B}},
+         {{A, 1}, {B, 5}, {C, 2}},
+         {B, C, A}},
+        {"one colour", {{P, P, P}, {P, P, P}}, {{P, 6}}, {P}},
+        {"no pixels", {}, {}, {}},
+        {"no rows", {{}, {}}, {}, {}},
+    };
+    for (const CensusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tmakepalette census(bitmapOf(c.rows));
+        EXPECT_EQ(census.colors, c.census);
+        EXPECT_EQ(colorsOf(census.ranked), c.ranked);
+        ASSERT_EQ(census.Count(), static_cast<int>(c.ranked.size()));
+        for (int i = 0; i < census.Count(); ++i)
+            EXPECT_EQ(census.ColorAt(i), c.ranked[i]);
+    }
+}
+
+TEST(Census, IndexOfFindsTheCensusEntryOrGivesMinusOne) {
+    const Tmakepalette census(bitmapOf({{A, C, B, B}}));
+    EXPECT_EQ(census.IndexOf(A), 0);
+    EXPECT_EQ(census.IndexOf(B), 2);
+    EXPECT_EQ(census.IndexOf(P), -1);
+}
+
+// Many equal counts among up to a few thousand colours, where the swaps of the selection sort
+// decide the order.
+TEST(Census, RankingIsThatOfTheSelectionSort) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        const int size = std::uniform_int_distribution(0, round < 50 ? 300 : 4000)(random);
+        const int greatest = std::uniform_int_distribution(1, round % 3 == 0 ? 3 : 40)(random);
+        Tmakepalette census(TBitmap{});
+        for (int i = 0; i < size; ++i)
+            census.colors.push_back(
+                {TColor(i), std::uniform_int_distribution(1, greatest)(random)});
+        census.Rank();
+        ASSERT_EQ(census.ranked, selectionSorted(census.colors)) << "round " << round;
+    }
+}
+
+// The census written out pixel by pixel through pixel(), for every pixel format, shared out
+// to any number of workers.
+TEST(Census, CountsThePixelColoursOfEveryFormat) {
+    std::mt19937 random(7);
+    for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit,
+                                TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+        TBitmap bitmap;
+        bitmap.setSize(37, 23);
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x) {
+                // Runs of grey that reach 256 pixels and more, among colours of a few pixels.
+                const bool grey = y % 2 == 0 || x < 30;
+                const auto value = std::uniform_int_distribution(0, 0xFFFFFF)(random);
+                bitmap.setPixel(x, y, grey ? clGray : TColor(value & 0xE0E0E0));
+            }
+        bitmap.setPixelFormat(format);
+
+        std::vector<TColorCount> expected;
+        std::map<std::int32_t, std::size_t> indexOf;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x) {
+                const TColor color = bitmap.pixel(x, y);
+                const auto [found, fresh] = indexOf.try_emplace(color.value(), expected.size());
+                if (fresh) expected.push_back({color, 0});
+                ++expected[found->second].count;
+            }
+
+        for (int workers : {1, 3, 8, 64})
+            EXPECT_EQ(colorCensus(bitmap, workers), expected)
+                << bitsPerPixel(format) << " bits, " << workers << " workers";
+        const Tmakepalette census(bitmap);
+        EXPECT_EQ(census.colors, expected) << bitsPerPixel(format) << " bits";
+        EXPECT_EQ(census.ranked, selectionSorted(expected)) << bitsPerPixel(format) << " bits";
+    }
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "imaging/NearestPalette.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+namespace {
+
+QList<QRgb> qtTable(const std::vector<TColor>& palette) {
+    QList<QRgb> table;
+    for (TColor color : palette)
+        table.append(toQRgb(color));
+    return table;
+}
+
+struct NearestCase {
+    std::string name;
+    std::vector<TColor> palette;
+    TColor color;
+    int index;
+};
+
+TEST(NearestPalette, LeastSquaredDistanceAndTiesToTheLowestIndex) {
+    const std::vector<NearestCase> cases = {
+        {"exact colour", {clRed, clLime, clBlue}, clLime, 1},
+        {"first of repeated entries", {clBlack, clYellow, clWhite, clYellow}, clYellow, 1},
+        {"equal distance",
+         {TColor::fromRgb(0, 0, 0), TColor::fromRgb(2, 0, 0)},
+         TColor::fromRgb(1, 0, 0),
+         0},
+        {"equal distance on other channels",
+         {TColor::fromRgb(10, 13, 10), TColor::fromRgb(13, 10, 10), TColor::fromRgb(10, 10, 13)},
+         TColor::fromRgb(10, 10, 10),
+         0},
+        {"sum of squares, not largest channel",
+         {TColor::fromRgb(100, 100, 100), TColor::fromRgb(106, 106, 106),
+          TColor::fromRgb(109, 100, 100)},
+         TColor::fromRgb(104, 104, 104),
+         1},
+        {"across cells",
+         {TColor::fromRgb(15, 15, 15), TColor::fromRgb(40, 40, 40)},
+         TColor::fromRgb(16, 16, 16),
+         0},
+        {"one entry far away", {clWhite}, clBlack, 0},
+    };
+    for (const NearestCase& c : cases) {
+        const NearestPalette nearest(c.palette);
+        EXPECT_EQ(nearest.indexOf(c.color), c.index) << c.name;
+        EXPECT_EQ(nearest.indicesOf({c.color}), std::vector<std::uint8_t>{std::uint8_t(c.index)})
+            << c.name;
+    }
+}
+
+// Against the plain search over every entry, on palettes spread out, clustered as a skin's
+// ranked colours are, with repeated entries, and of every size a palette format has.
+TEST(NearestPalette, AgreesWithTheSearchOverEveryEntry) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        const int size = std::vector{1, 2, 16, 256}[round % 4];
+        const int spread = std::vector{255, 40, 6}[round % 3];
+        const int centre = std::uniform_int_distribution(0, 255)(random);
+        auto channel = [&] {
+            return std::clamp(centre + std::uniform_int_distribution(-spread, spread)(random), 0,
+                              255);
+        };
+        std::vector<TColor> palette;
+        for (int i = 0; i < size; ++i)
+            palette.push_back(i > 0 && i % 7 == 0
+                                  ? palette[i / 2]
+                                  : TColor::fromRgb(channel(), channel(), channel()));
+        const QList<QRgb> table = qtTable(palette);
+        std::vector<TColor> colors;
+        for (int i = 0; i < 3000; ++i)
+            colors.push_back(i % 5 == 0
+                                 ? palette[i % palette.size()]
+                                 : TColor(std::uniform_int_distribution(0, 0xFFFFFF)(random)));
+        const NearestPalette nearest(palette);
+        const std::vector<std::uint8_t> indices = nearest.indicesOf(colors, 1 + round % 4);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            const int expected = nearestPaletteIndex(table, colors[i]);
+            ASSERT_EQ(indices[i], expected)
+                << "round " << round << ", colour " << colors[i].value();
+            ASSERT_EQ(nearest.indexOf(colors[i]), expected) << "round " << round;
+        }
+    }
+}
+
+// The census given may lack colours of the bitmap (here it has none of them, or only its own);
+// those are searched one by one. Bands of rows go to the workers.
+TEST(NearestPalette, CopyGivesEachPixelItsNearestEntry) {
+    const std::vector<TColor> palette = {clBlack, clRed, clWhite, clRed, clTeal};
+    for (TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
+        TBitmap source;
+        source.setSize(5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                source.setPixel(x, y, TColor::fromRgb(x * 60, y * 100, (x * y * 40) & 255));
+        source.setPixelFormat(format);
+        for (const auto& [ownCensus, workers] : {std::pair(true, 1), {true, 2}, {false, 3}}) {
+            TBitmap indexed;
+            indexed.setPixelFormat(TPixelFormat::pf4bit);
+            indexed.setPalette(palette);
+            indexed.setSize(5, 3);
+
+            copyNearest(source, Tmakepalette(ownCensus ? source : TBitmap()), indexed, workers);
+
+            const QList<QRgb> table = qtTable(indexed.palette());
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x)
+                    EXPECT_EQ(indexed.image().pixelIndex(x, y),
+                              nearestPaletteIndex(table, source.pixel(x, y)))
+                        << bitsPerPixel(format) << " bits, " << workers << " workers, at " << x
+                        << "," << y;
+        }
+    }
+}
+
+} // namespace
