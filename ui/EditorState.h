@@ -6,6 +6,7 @@
 // the window object; an image is owned here, so replacing one releases its predecessor at once,
 // and a null pointer means the image is absent.
 
+#include "imaging/pal.h"
 #include "platform/Bitmap.h"
 
 #include <QPoint>
@@ -15,7 +16,6 @@
 class TForm1;
 class TShape;
 class TPaintBox;
-class Tmakepalette;
 
 // One entry of the style selector: the frame shape and the paint box that lies over it.
 struct TStyleEntry {
@@ -30,9 +30,8 @@ extern std::unique_ptr<TBitmap> undoskin;
 extern std::unique_ptr<TBitmap> staggerpic;
 extern std::unique_ptr<TBitmap> gridpic;
 extern std::array<TStyleEntry, 2> styles;
-// A shared_ptr deletes through the deleter captured where the census is created, so the state
-// can name the class before its definition is included; nothing else holds a reference.
-extern std::shared_ptr<Tmakepalette> palmaker;
+// The last colour census of the skin, the one the palette window shows; null until the first.
+extern std::unique_ptr<Tmakepalette> palmaker;
 
 extern QPoint viewpos;  // where the skin's top-left pixel lies in the view
 extern QPoint selstart; // view coordinates

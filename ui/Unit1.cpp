@@ -17,7 +17,7 @@ std::unique_ptr<TBitmap> undoskin;
 std::unique_ptr<TBitmap> staggerpic;
 std::unique_ptr<TBitmap> gridpic;
 std::array<TStyleEntry, 2> styles;
-std::shared_ptr<Tmakepalette> palmaker;
+std::unique_ptr<Tmakepalette> palmaker;
 QPoint viewpos;
 QPoint selstart;
 QPoint selend;

@@ -4,6 +4,107 @@
 
 // The palette window's census and the save as a 256-colour bitmap.
 
-void TForm1::savenewClick(QObject*) {}
+#include "imaging/NearestPalette.h"
+#include "imaging/RankedPalette.h"
+#include "platform/Application.h"
+#include "ui/SavedName.h"
+#include "ui/palette.h"
 
-void TForm1::faitpalette() {}
+#include <algorithm>
+
+namespace {
+
+constexpr int kSwatchSide = 10;
+constexpr int kSwatchesPerRow = 16;
+// The box shows the first 27 rows of swatches. A picture of every swatch of a skin with a
+// million colours would take half a gigabyte, so the picture stops at 1638 rows (16,380 pixels,
+// just below the largest side a bitmap file may have); fewer colours get the full picture.
+constexpr int kMaxSwatchRows = 1638;
+
+// The hourglass for as long as the save runs; the default cursor comes back when the save ends,
+// also when an error cuts it short.
+class HourGlass {
+public:
+    HourGlass() { setScreenCursor(crHourGlass); }
+    ~HourGlass() { restore(); }
+    HourGlass(const HourGlass&) = delete;
+    HourGlass& operator=(const HourGlass&) = delete;
+
+    void restore() {
+        if (busy_) setScreenCursor(crDefault);
+        busy_ = false;
+    }
+
+private:
+    bool busy_ = true;
+};
+
+// Lets the status text and the cursor show. The user's input is refused meanwhile, so no other
+// handler runs and `skin` is the same image from the 8-bit copy to the read back.
+void showProgress() {
+    processMessages(false);
+}
+
+} // namespace
+
+void TForm1::savenewClick(QObject*) {
+    if (!skin) {
+        sb->setPanelText(1, QStringLiteral("error: no file loaded"));
+        return;
+    }
+    if (!SavePictureDialog1.execute(this)) return;
+    const QString name = savedSkinName(SavePictureDialog1.fileName());
+
+    HourGlass hourGlass;
+    showProgress();
+    sb->setPanelText(0, QStringLiteral("detecting all colors..."));
+    showProgress();
+    faitpalette();
+    sb->setPanelText(0, QStringLiteral("creating new palette..."));
+    showProgress();
+    const std::vector<TColor> palette = rankedPalette(*palmaker);
+    {
+        TBitmap indexed; // released before the read back needs its memory
+        indexed.setPixelFormat(TPixelFormat::pf8bit);
+        indexed.setPalette(palette);
+        indexed.setWidth(skin->width());
+        indexed.setHeight(skin->height());
+        sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
+        showProgress();
+        copyNearest(*skin, *palmaker, indexed);
+        indexed.saveToFile(name);
+    }
+    skin->loadFromFile(name);
+    skin->setPixelFormat(TPixelFormat::pf24bit);
+    sb->setPanelText(0, QStringLiteral("new 256 color palette.."));
+    faitpalette();
+    showProgress();
+    sb->setPanelText(0, QStringLiteral("file saved"));
+    showProgress();
+    hourGlass.restore();
+    showProgress();
+    activateWindow();
+}
+
+void TForm1::faitpalette() {
+    palmaker = std::make_unique<Tmakepalette>(*skin);
+    palpicture = std::make_unique<TBitmap>();
+    showpal->couleurs->repaintNow();
+    const int count = palmaker->Count();
+    const int rows = std::min(count / kSwatchesPerRow + 1, kMaxSwatchRows);
+    palpicture->setWidth(kSwatchesPerRow * kSwatchSide);
+    palpicture->setHeight(rows * kSwatchSide);
+    palpicture->setPixelFormat(TPixelFormat::pf24bit);
+    TCanvas& canvas = palpicture->canvas();
+    const int shown = std::min(count, rows * kSwatchesPerRow);
+    for (int i = 0; i < shown; ++i) {
+        const int left = i % kSwatchesPerRow * kSwatchSide;
+        const int top = i / kSwatchesPerRow * kSwatchSide;
+        canvas.pen().color = clBlack;
+        canvas.brush().color = palmaker->ColorAt(i);
+        canvas.rectangle(left, top, left + kSwatchSide, top + kSwatchSide);
+    }
+    showpal->show();
+    showpal->raise();
+    showpal->couleurs->canvas().draw(0, 0, palpicture.get());
+}

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "GeneratedSkins.h"
+#include "imaging/NearestPalette.h"
+#include "imaging/RankedPalette.h"
+#include "platform/Application.h"
+#include "platform/Seams.h"
+#include "ui/Unit1.h"
+#include "ui/palette.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <optional>
+
+namespace {
+
+// The 8-bit copy with the nearest colour of the ranked palette for every pixel.
+void BM_NearestCopy(benchmark::State& state, const TBitmap& (*skinOf)()) {
+    const TBitmap& skin = skinOf();
+    const Tmakepalette census(skin);
+    TBitmap indexed;
+    indexed.setPixelFormat(TPixelFormat::pf8bit);
+    indexed.setPalette(rankedPalette(census));
+    indexed.setSize(skin.width(), skin.height());
+    for (auto _ : state) {
+        copyNearest(skin, census, indexed);
+        benchmark::DoNotOptimize(indexed.image().constBits());
+    }
+}
+
+// A main window and a palette window whose save dialog answers with a file in a folder of its
+// own, the save run as the button runs it.
+class SaveRun {
+public:
+    SaveRun() {
+        setDialogScript([this](const TPictureDialog&) { return std::optional(file()); });
+        setMessageBoxScript([this](const MessageBoxCall& call) { error_ = call.text; });
+        Form1 = &form_;
+        showpal = &palette_;
+    }
+    ~SaveRun() {
+        resetEditorState();
+        showpal = nullptr;
+        Form1 = nullptr;
+        setDialogScript({});
+        setMessageBoxScript({});
+    }
+
+    // Saves, and tells the benchmark when the save failed.
+    void save(benchmark::State& state) {
+        runHandler([this] { form_.savenewClick(form_.savenew); });
+        if (!error_.isEmpty()) state.SkipWithError(error_.toStdString().c_str());
+    }
+
+private:
+    QString file() const { return dir_.filePath(QStringLiteral("saved.bmp")); }
+
+    QTemporaryDir dir_;
+    TForm1 form_;
+    Tshowpal palette_;
+    QString error_;
+};
+
+// The whole save: census, palette, 8-bit copy, write, read back, second census.
+void BM_Save(benchmark::State& state, const TBitmap& (*skinOf)()) {
+    SaveRun run;
+    for (auto _ : state) {
+        state.PauseTiming();
+        skin = std::make_unique<TBitmap>(skinOf()); // the save replaces the skin it saves
+        state.ResumeTiming();
+        run.save(state);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_NearestCopy, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NearestCopy, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+
+// The skins the peer tools are timed on, read from the folder GORVIK_PEER_SKINS names: the
+// load of the file and the whole save, as a user loads a skin and saves it.
+void BM_PeerSkinSave(benchmark::State& state, const QString& file) {
+    SaveRun run;
+    for (auto _ : state) {
+        skin = std::make_unique<TBitmap>();
+        skin->loadFromFile(file);
+        skin->setPixelFormat(TPixelFormat::pf24bit);
+        run.save(state);
+    }
+}
+
+const bool peerSkinsRegistered = [] {
+    const QDir folder(qEnvironmentVariable("GORVIK_PEER_SKINS"));
+    if (qEnvironmentVariableIsEmpty("GORVIK_PEER_SKINS")) return false;
+    for (const QString& name : folder.entryList({QStringLiteral("s*.bmp")}, QDir::Files))
+        benchmark::RegisterBenchmark(("BM_PeerSkinSave/" + name).toStdString().c_str(),
+                                     BM_PeerSkinSave, folder.filePath(name))
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace

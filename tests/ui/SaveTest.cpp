@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "FormFixture.h"
+#include "imaging/RankedPalette.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTimer>
+#include <bit>
+#include <csignal>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr TColor P{0x123456};
+
+class SaveTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        setCursorScript([this](TCursor cursor) { cursors.push_back(cursor); });
+    }
+    void TearDown() override {
+        setCursorScript({});
+        setScreenCursor(crDefault);
+        FormFixture::TearDown();
+    }
+
+    // Makes `skin` a 24-bit image of the given rows.
+    static void useSkin(const std::vector<std::vector<TColor>>& rows) {
+        skin = std::make_unique<TBitmap>();
+        skin->setSize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        for (int y = 0; y < skin->height(); ++y)
+            for (int x = 0; x < skin->width(); ++x)
+                skin->setPixel(x, y, rows[y][x]);
+    }
+    // A skin of width x height pixels, pixel p (counted row by row) of colour color(p).
+    static void useSkin(int width, int height, const std::function<TColor(int)>& color) {
+        std::vector<std::vector<TColor>> rows(height);
+        for (int p = 0; p < width * height; ++p)
+            rows[p / width].push_back(color(p));
+        useSkin(rows);
+    }
+
+    void save(const std::optional<QString>& answer) {
+        dialogAnswer = answer;
+        QTest::mouseClick(Form1->savenew, Qt::LeftButton);
+    }
+
+    static std::vector<TColor> pixels(const TBitmap& bitmap) {
+        std::vector<TColor> all;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                all.push_back(bitmap.pixel(x, y));
+        return all;
+    }
+
+    static QByteArray fileBytes(const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::vector<TCursor> cursors;
+};
+
+TEST_F(SaveTest, WithoutASkinOnlyPanelOneSpeaks) {
+    save(path("out.bmp"));
+    EXPECT_EQ(Form1->sb->panelText(1), QStringLiteral("error: no file loaded"));
+    EXPECT_EQ(Form1->sb->panelText(0), QString());
+    EXPECT_TRUE(dialogKinds.empty());
+    EXPECT_TRUE(cursors.empty());
+    EXPECT_FALSE(QFile::exists(path("out.bmp")));
+}
+
+TEST_F(SaveTest, CancelChangesNothing) {
+    useSkin({{clRed, clBlue}});
+    const TBitmap* before = skin.get();
+    Form1->sb->setPanelText(0, QStringLiteral("file loaded"));
+    save(std::nullopt);
+    EXPECT_EQ(dialogKinds, std::vector{TDialogKind::SavePicture});
+    EXPECT_TRUE(cursors.empty());
+    EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file loaded"));
+    EXPECT_EQ(Form1->sb->panelText(1), QString());
+    EXPECT_TRUE(showpal->isHidden());
+    EXPECT_EQ(palmaker, nullptr);
+    EXPECT_EQ(skin.get(), before);
+    EXPECT_EQ(pixels(*skin), (std::vector{clRed, clBlue}));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Every byte of the file: 3 x 2 pixels, so each row has one byte of padding.
+TEST_F(SaveTest, WritesAn8BitFileWithTheRankedColourTable) {
+    useSkin({{P, clRed, P}, {clBlue, clRed, P}}); // ranked P (3), red (2), blue (1)
+    save(path("small.bmp"));
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+
+    QByteArray expected("BM");
+    auto u16 = [&](quint16 v) { expected.append(reinterpret_cast<const char*>(&v), 2); };
+    auto u32 = [&](quint32 v) { expected.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(14 + 40 + 1024 + 8); // file size
+    u32(0);                  // reserved
+    u32(14 + 40 + 1024);     // offset of the pixels
+    u32(40);                 // information header size
+    u32(3);                  // width
+    u32(2);                  // height: positive, the bottom row first
+    u16(1);                  // planes
+    u16(8);                  // bits per pixel
+    u32(0);                  // no compression
+    u32(8);                  // pixel bytes
+    u32(3780);               // pixels per metre, across and down
+    u32(3780);
+    u32(256);                               // colours used
+    u32(256);                               // colours important
+    expected.append("\x12\x34\x56\x00", 4); // P: blue, green, red, 0
+    expected.append("\x00\x00\xFF\x00", 4); // red
+    expected.append("\xFF\x00\x00\x00", 4); // blue
+    for (int i = 3; i < 256; ++i)
+        expected.append("\x00\xFF\xFF\x00", 4); // the yellow filler
+    expected.append("\x02\x01\x00\x00", 4);     // bottom row: blue, red, P, padding
+    expected.append("\x00\x01\x00\x00", 4);     // top row: P, red, P, padding
+    static_assert(std::endian::native == std::endian::little);
+    EXPECT_EQ(fileBytes(path("small.bmp")).toHex().toStdString(), expected.toHex().toStdString());
+}
+
+TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
+    Form1->show();
+    useSkin({{P, clRed, P}, {clBlue, clRed, P}});
+    Form1->sb->setPanelText(1, QStringLiteral("kept"));
+    const std::vector<TColorCount> census = Tmakepalette(*skin).colors;
+
+    // The status text and the cursor at each point where the save lets messages through.
+    std::vector<std::pair<QString, TCursor>> seen;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const std::pair state(Form1->sb->panelText(0), screenCursor());
+        if (seen.empty() || seen.back() != state) seen.push_back(state);
+    });
+    ticker.start(0);
+    save(path("back.bmp"));
+    ticker.stop();
+
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    EXPECT_EQ(seen, (std::vector<std::pair<QString, TCursor>>{
+                        {QString(), crHourGlass},
+                        {QStringLiteral("detecting all colors..."), crHourGlass},
+                        {QStringLiteral("creating new palette..."), crHourGlass},
+                        {QStringLiteral("creating new 256 colors bitmap..."), crHourGlass},
+                        {QStringLiteral("new 256 color palette.."), crHourGlass},
+                        {QStringLiteral("file saved"), crHourGlass},
+                        {QStringLiteral("file saved"), crDefault},
+                    }));
+    EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
+    EXPECT_EQ(Form1->sb->panelText(1), QStringLiteral("kept"));
+    EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(pixels(*skin), (std::vector{P, clRed, P, clBlue, clRed, P}));
+    EXPECT_EQ(palmaker->colors, census);
+    EXPECT_TRUE(showpal->isVisible());
+    QApplication::processEvents(); // the activation reaches the window as an event
+    EXPECT_EQ(QApplication::activeWindow(), Form1);
+}
+
+TEST_F(SaveTest, The256ColoursOfASkinAreSavedWithoutLoss) {
+    useSkin(16, 16, [](int p) { return TColor(p * 65521 % 0xFFFFFF); });
+    const std::vector<TColor> before = pixels(*skin);
+    save(path("full.bmp"));
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    EXPECT_EQ(pixels(*skin), before);
+    EXPECT_EQ(palmaker->Count(), 256);
+
+    TBitmap file;
+    file.loadFromFile(path("full.bmp"));
+    EXPECT_EQ(file.pixelFormat(), TPixelFormat::pf8bit);
+    const std::vector<TColor> table = file.palette();
+    EXPECT_EQ(std::set(table.begin(), table.end()), std::set(before.begin(), before.end()));
+}
+
+// Colours 0 to 99 on two pixels each and 100 to 299 on one: the 256 first-ranked keep their
+// colour, every other pixel takes the nearest colour of the table.
+TEST_F(SaveTest, MoreThan256ColoursKeepTheFirstRanked) {
+    auto color = [](int k) { return TColor(k * 55001 % 0xFFFFFF); };
+    useSkin(20, 20, [&](int p) { return color(p < 300 ? p : p - 300); });
+    const TBitmap painted = *skin;
+    const std::vector<TColor> table = rankedPalette(Tmakepalette(painted));
+    save(path("many.bmp"));
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+
+    TBitmap file;
+    file.loadFromFile(path("many.bmp"));
+    EXPECT_EQ(file.palette(), table);
+    QList<QRgb> qtTable;
+    for (TColor c : table)
+        qtTable.append(toQRgb(c));
+    for (int k = 0; k < 100; ++k)
+        EXPECT_NE(std::find(table.begin(), table.end(), color(k)), table.end()) << k;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(
+                skin->pixel(x, y),
+                table[static_cast<std::size_t>(nearestPaletteIndex(qtTable, painted.pixel(x, y)))])
+                << x << "," << y;
+    EXPECT_LE(palmaker->Count(), 256);
+}
+
+TEST_F(SaveTest, TheNameRuleAppliesAndTheDialogKeepsTheChosenName) {
+    QFile old(path("red.bmp"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("not a bitmap");
+    old.close();
+    useSkin({{clRed}});
+    save(path("red"));
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    EXPECT_EQ(Form1->SavePictureDialog1.fileName(), path("red"));
+    EXPECT_TRUE(fileBytes(path("red.bmp")).startsWith("BM"));
+    EXPECT_FALSE(QFile::exists(path("red")));
+}
+
+// A click that arrives while the hourglass shows is dropped, so nothing runs in the middle of
+// the save and nothing runs after it either.
+TEST_F(SaveTest, InputDuringTheSaveIsRefused) {
+    useSkin({{clRed, clBlue}});
+    setCursorScript([this](TCursor cursor) {
+        cursors.push_back(cursor);
+        if (cursor != crHourGlass) return;
+        const QPointF inside(5, 5);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                Form1->lskin, new QMouseEvent(type, inside, Form1->lskin->mapToGlobal(inside),
+                                              Qt::LeftButton, Qt::LeftButton, {}));
+    });
+    save(path("busy.bmp"));
+    QApplication::processEvents();
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    EXPECT_EQ(dialogKinds, std::vector{TDialogKind::SavePicture});
+    EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file saved"));
+}
+
+// What a failed write leaves: the painted skin, the census taken before the write, the stage
+// it reached, the default cursor, and a message box that names the file.
+class FailedSaveTest : public SaveTest {
+protected:
+    void expectFailedSave(const QString& name) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].icon, TMessageIcon::Error);
+        EXPECT_EQ(messages[0].caption, QStringLiteral("gorvik"));
+        EXPECT_TRUE(messages[0].text.contains(QDir::toNativeSeparators(name)))
+            << messages[0].text.toStdString();
+        EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
+        EXPECT_EQ(skin.get(), before);
+        EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_EQ(pixels(*skin), painted);
+        EXPECT_EQ(palmaker->colors, Tmakepalette(*skin).colors);
+        EXPECT_TRUE(showpal->isVisible());
+        EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("creating new 256 colors bitmap..."));
+    }
+
+    void paintSkin() {
+        useSkin(64, 64, [](int p) { return TColor(p * 977 % 0xFFFFFF); });
+        before = skin.get();
+        painted = pixels(*skin);
+    }
+
+    const TBitmap* before = nullptr;
+    std::vector<TColor> painted;
+};
+
+TEST_F(FailedSaveTest, ATargetThatCannotBeCreated) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bmp"));
+    for (const QString& name : {path("folder.bmp"), path("missing/out.bmp")}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.clear();
+        cursors.clear();
+        paintSkin();
+        save(name);
+        expectFailedSave(name);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{"folder.bmp"});
+    }
+}
+
+// The file system refuses the write part way through: the old file stays as it was and no
+// temporary file is left beside it.
+TEST_F(FailedSaveTest, AWriteCutShortKeepsTheOldFile) {
+    const QString name = path("old.bmp");
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old skin");
+    old.close();
+    paintSkin();
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 2000; // past the headers, inside the pixels
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    save(name);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    expectFailedSave(name);
+    EXPECT_EQ(fileBytes(name), QByteArray("the old skin"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"old.bmp"});
+}
+
+TEST_F(FailedSaveTest, AReadOnlyFolder) {
+    if (geteuid() == 0) GTEST_SKIP() << "a read-only folder is still writable for root";
+    const QString folder = path("locked");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    paintSkin();
+    save(folder + "/out.bmp");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    expectFailedSave(folder + "/out.bmp");
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+} // namespace
