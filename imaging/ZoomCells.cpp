@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ZoomCells.h"
 
+#include "imaging/ColorRows.h"
 #include "platform/Canvas.h"
 
 #include <algorithm>
@@ -31,12 +32,7 @@ void drawCellsThroughCanvas(TBitmap& target, const TBitmap& view, std::int64_t l
                             viewPixel(view, left + i, top + j));
 }
 
-// A colour as a word of a direct-format row.
-quint32 wordOf(TColor color) {
-    return 0xFF000000u | static_cast<quint32>(colorToRgb(color).value());
-}
-
-const quint32 kBlackWord = wordOf(clBlack);
+const quint32 kBlackWord = 0xFF000000u | static_cast<quint32>(clBlack.value());
 
 } // namespace
 
@@ -54,27 +50,29 @@ void drawZoomCells(TBitmap& target, const TBitmap& view, QPoint centre, int zoom
     // The grid is at most 30 x 203 cells and the factor at most 30, so products fit an int.
     const int coveredWidth = std::min(columns * zoom, target.width());
     const int coveredHeight = std::min(rows * zoom, target.height());
-    const bool directView = !isPaletteFormat(view.pixelFormat());
+    const int shownRows = (coveredHeight + zoom - 1) / zoom;
     QImage& image = target.image();
     std::vector<quint32> line(static_cast<std::size_t>(coveredWidth));
-    for (int j = 0; j * zoom < coveredHeight; ++j) {
-        const std::int64_t viewY = top + j;
-        const bool rowInView = viewY >= 0 && viewY < view.height();
-        const auto* viewRow =
-            directView && rowInView
-                ? reinterpret_cast<const quint32*>(view.image().constScanLine(int(viewY)))
-                : nullptr;
+    // One pixel row of cells from a view row's words (null for a row outside the view), copied
+    // down the cell's height.
+    auto writeCellRow = [&](int j, const std::uint32_t* words) {
         for (int i = 0; i * zoom < coveredWidth; ++i) {
             const std::int64_t viewX = left + i;
-            quint32 word = kBlackWord; // outside the view
-            if (rowInView && viewX >= 0 && viewX < view.width())
-                word = viewRow ? 0xFF000000u | (viewRow[viewX] & 0x00FFFFFFu)
-                               : wordOf(view.pixel(int(viewX), int(viewY)));
+            const bool inView = words && viewX >= 0 && viewX < view.width();
+            const quint32 word = inView ? 0xFF000000u | (words[viewX] & 0x00FFFFFFu) : kBlackWord;
             std::fill(line.begin() + i * zoom,
                       line.begin() + std::min(i * zoom + zoom, coveredWidth), word);
         }
         const int bottom = std::min(j * zoom + zoom, coveredHeight);
         for (int y = j * zoom; y < bottom; ++y)
             std::memcpy(image.scanLine(y), line.data(), line.size() * sizeof(quint32));
-    }
+    };
+    const auto firstInView = static_cast<int>(std::clamp<std::int64_t>(top, 0, view.height()));
+    const auto endInView =
+        static_cast<int>(std::clamp<std::int64_t>(top + shownRows, 0, view.height()));
+    for (int j = 0; j < shownRows; ++j)
+        if (top + j < firstInView || top + j >= endInView) writeCellRow(j, nullptr);
+    forEachColorRow(view, firstInView, endInView, [&](int y, const std::uint32_t* words, int) {
+        writeCellRow(static_cast<int>(y - top), words);
+    });
 }
