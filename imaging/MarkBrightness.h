@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// Brightening and darkening a kill mark: the working copy is recomputed from the mark as read,
+// so changes never pile up.
+
+#include "platform/Bitmap.h"
+
+// The offset added to channels at a track bar position from 1 to 19: steps of 16 either side of
+// 10, with the first step down already -32 (9 gives -32, 11 gives +16).
+int brightnessOffset(int position);
+
+// One pixel's adjusted colour. The channel that is strictly above both others gets the offset,
+// and so do both channels of every equal pair; the six tests run in a fixed order, each seeing
+// what the ones before it left, and the channels are clamped to 0..255 at the end.
+TColor adjustedBrightness(TColor color, int offset);
+
+// Writes into `mark` the adjusted colour of every pixel of `original` that is not of the key
+// colour (the colour of original's top-left pixel); key-coloured pixels of `mark` are left
+// alone. A palette-based mark stores the nearest colour of its own palette, as a pixel write
+// does. Both images come from one load; where they differ in size only the common part is
+// written.
+void applyBrightness(const TBitmap& original, TBitmap& mark, int offset);
