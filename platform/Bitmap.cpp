@@ -149,9 +149,23 @@ TBitmap::~TBitmap() = default;
 
 void TBitmap::assign(const TBitmap& other) {
     if (this == &other) return;
+    // A bitmap that keeps taking copies of one the same size (the undo copy of the skin) reuses
+    // its own pixel memory: a fresh allocation of a large image costs more in page faults than
+    // the copy itself, and sharing would only move that cost to the other side's next write.
+    const bool reuseMemory = !image_.isNull() && image_.isDetached() &&
+                             image_.size() == other.image_.size() &&
+                             image_.format() == other.image_.format() &&
+                             image_.bytesPerLine() == other.image_.bytesPerLine();
+    if (reuseMemory) {
+        std::memcpy(image_.bits(), other.image_.constBits(),
+                    static_cast<std::size_t>(other.image_.sizeInBytes()));
+        if (image_.colorTable() != other.image_.colorTable())
+            image_.setColorTable(other.image_.colorTable());
+    } else {
+        image_ = other.image_; // shared until either side writes, then copied: a copy by value
+    }
     width_ = other.width_;
     height_ = other.height_;
-    image_ = other.image_; // shared until either side writes, then copied: a copy by value
     format_ = other.format_;
     colorTable_ = other.colorTable_;
 }
