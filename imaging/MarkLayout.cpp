@@ -38,8 +38,9 @@ IndexRange overlapping(i64 origin, int direction, i64 step, i64 size, i64 extent
 void layOutMarks(const MarkLayout& layout, QSize skinSize,
                  const std::function<void(int x, int y)>& place) {
     const i64 w = layout.markWidth, h = layout.markHeight;
+    if (layout.count <= 0 || w <= 0 || h <= 0 || skinSize.isEmpty()) return;
     const i64 perRow = (layout.endX - layout.startX) / w;
-    if (layout.count <= 0 || w <= 0 || h <= 0 || perRow <= 0 || skinSize.isEmpty()) return;
+    if (perRow <= 0) return;
     const i64 fullRows = layout.count / perRow;
     const i64 lastRowMarks = layout.count % perRow;
     const i64 rows = fullRows + (lastRowMarks > 0 ? 1 : 0);

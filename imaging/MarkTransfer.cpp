@@ -30,6 +30,25 @@ std::int32_t paintedValue(std::int32_t markValue, std::int32_t skinValue, PanelL
     return markValue / 2;
 }
 
+// One row of marks pixels onto a direct-format skin row. `source` points at the mark pixel for
+// the first target and moves by `step` (+1, or -1 for a flipped row). The key test and the
+// panel-line test are selections rather than branches, so the loop vectorises.
+template <bool detectPanelLines>
+void paintRow(std::uint32_t* target, const std::uint32_t* source, int step, int count,
+              std::uint32_t key, std::int32_t lineValue) {
+    for (int n = 0; n < count; ++n, source += step) {
+        const std::uint32_t markValue = *source & 0x00FFFFFFu;
+        const std::uint32_t old = target[n];
+        std::uint32_t painted = markValue;
+        if constexpr (detectPanelLines) {
+            const auto skinValue = static_cast<std::int32_t>(old & 0x00FFFFFFu);
+            // A non-negative value halved as an integer is the value shifted right by one.
+            painted = skinValue > lineValue ? markValue : markValue >> 1;
+        }
+        target[n] = markValue == key ? old : (0xFF000000u | painted);
+    }
+}
+
 } // namespace
 
 void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientation orientation,
@@ -47,28 +66,39 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
 
     const std::int32_t key = mark.pixel(0, 0).value();
     const bool directSkin = !isPaletteFormat(skin.pixelFormat());
+    const bool flipColumns = flipsColumns(orientation);
+    const bool flipRows = flipsRows(orientation);
     QImage& skinImage = skin.image();
     // Source rows run through the colour-row walk, so every mark format reads as colour values.
-    forEachColorRow(mark, 0, height, [&](int sourceRow, const std::uint32_t* words, int) {
-        const int j = flipsRows(orientation) ? height - 1 - sourceRow : sourceRow;
-        if (j < firstRow || j >= endRow) return;
-        const int targetY = y + j;
-        auto* target =
-            directSkin ? reinterpret_cast<std::uint32_t*>(skinImage.scanLine(targetY)) : nullptr;
-        for (int i = firstColumn; i < endColumn; ++i) {
-            const int sourceColumn = flipsColumns(orientation) ? width - 1 - i : i;
-            const auto markValue = static_cast<std::int32_t>(words[sourceColumn] & 0x00FFFFFFu);
-            if (markValue == key) continue;
-            const int targetX = x + i;
+    // A flipped source row is the target row height - 1 - j.
+    forEachColorRow(
+        mark, flipRows ? height - endRow : firstRow, flipRows ? height - firstRow : endRow,
+        [&](int sourceRow, const std::uint32_t* words, int) {
+            const int j = flipRows ? height - 1 - sourceRow : sourceRow;
+            const int targetY = y + j;
             if (directSkin) {
-                const auto skinValue = static_cast<std::int32_t>(target[targetX] & 0x00FFFFFFu);
-                target[targetX] = 0xFF000000u | static_cast<std::uint32_t>(
-                                                    paintedValue(markValue, skinValue, panelLines));
-            } else {
+                auto* target = reinterpret_cast<std::uint32_t*>(skinImage.scanLine(targetY)) +
+                               (x + firstColumn);
+                const std::uint32_t* source =
+                    words + (flipColumns ? width - 1 - firstColumn : firstColumn);
+                const int step = flipColumns ? -1 : 1;
+                const int count = endColumn - firstColumn;
+                if (panelLines.detect)
+                    paintRow<true>(target, source, step, count, static_cast<std::uint32_t>(key),
+                                   panelLines.color.value());
+                else
+                    paintRow<false>(target, source, step, count, static_cast<std::uint32_t>(key),
+                                    0);
+                return;
+            }
+            for (int i = firstColumn; i < endColumn; ++i) {
+                const int sourceColumn = flipColumns ? width - 1 - i : i;
+                const auto markValue = static_cast<std::int32_t>(words[sourceColumn] & 0x00FFFFFFu);
+                if (markValue == key) continue;
+                const int targetX = x + i;
                 skin.setPixel(targetX, targetY,
                               TColor(paintedValue(markValue, skin.pixel(targetX, targetY).value(),
                                                   panelLines)));
             }
-        }
-    });
+        });
 }

@@ -19,6 +19,9 @@ void TForm1::lskinClick(QObject*) {
     auto loaded = std::make_unique<TBitmap>();
     loaded->loadFromFile(openpic.fileName());
     skin = std::move(loaded);
+    // The undo copy belongs to the skin it was taken from; undo must not bring that one back in
+    // place of the skin just loaded.
+    undoskin->assign(TBitmap());
     PaintBox1->repaintNow();
     // A bar standing past its new maximum is pulled in, and its change handler follows.
     sb1->setMaximum(skin->width());

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/MarkBrightness.h"
 
-#include "support/PrintColor.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -34,6 +34,7 @@ TEST(MarkBrightness, WorkedPixels) {
         {11, rgb(200, 50, 50), rgb(216, 66, 66)},     // 2, then 4
         {11, rgb(50, 200, 200), rgb(50, 216, 216)},   // 4
         {11, rgb(100, 84, 100), rgb(116, 84, 116)},   // 6
+        {11, rgb(100, 100, 50), rgb(116, 116, 50)},   // 5
         {11, rgb(250, 10, 20), rgb(255, 10, 20)},     // 2, then the clamp
         {9, rgb(100, 50, 120), rgb(68, 50, 88)},      // 1, then 2
         {1, rgb(100, 50, 120), rgb(0, 0, 0)},         // 1, 2, 3, then the clamp

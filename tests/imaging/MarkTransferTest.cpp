@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/MarkTransfer.h"
 
-#include "support/PrintColor.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 #include <random>

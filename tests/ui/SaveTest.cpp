@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
 #include "imaging/RankedPalette.h"
+#include "support/Pixels.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,14 +52,6 @@ protected:
         QTest::mouseClick(Form1->savenew, Qt::LeftButton);
     }
 
-    static std::vector<TColor> pixels(const TBitmap& bitmap) {
-        std::vector<TColor> all;
-        for (int y = 0; y < bitmap.height(); ++y)
-            for (int x = 0; x < bitmap.width(); ++x)
-                all.push_back(bitmap.pixel(x, y));
-        return all;
-    }
-
     static QByteArray fileBytes(const QString& name) {
         QFile file(name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -88,7 +81,7 @@ TEST_F(SaveTest, CancelChangesNothing) {
     EXPECT_TRUE(showpal->isHidden());
     EXPECT_EQ(palmaker, nullptr);
     EXPECT_EQ(skin.get(), before);
-    EXPECT_EQ(pixels(*skin), (std::vector{clRed, clBlue}));
+    EXPECT_EQ(pixelsOf(*skin), (std::vector{clRed, clBlue}));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
@@ -156,7 +149,7 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
     EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
     EXPECT_EQ(Form1->sb->panelText(1), QStringLiteral("kept"));
     EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(pixels(*skin), (std::vector{P, clRed, P, clBlue, clRed, P}));
+    EXPECT_EQ(pixelsOf(*skin), (std::vector{P, clRed, P, clBlue, clRed, P}));
     EXPECT_EQ(palmaker->colors, census);
     EXPECT_TRUE(showpal->isVisible());
     QApplication::processEvents(); // the activation reaches the window as an event
@@ -165,10 +158,10 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
 
 TEST_F(SaveTest, The256ColoursOfASkinAreSavedWithoutLoss) {
     useSkin(16, 16, [](int p) { return TColor(p * 65521 % 0xFFFFFF); });
-    const std::vector<TColor> before = pixels(*skin);
+    const std::vector<TColor> before = pixelsOf(*skin);
     save(path("full.bmp"));
     ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
-    EXPECT_EQ(pixels(*skin), before);
+    EXPECT_EQ(pixelsOf(*skin), before);
     EXPECT_EQ(palmaker->Count(), 256);
 
     TBitmap file;
@@ -251,7 +244,7 @@ protected:
         EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
         EXPECT_EQ(skin.get(), before);
         EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
-        EXPECT_EQ(pixels(*skin), painted);
+        EXPECT_EQ(pixelsOf(*skin), painted);
         EXPECT_EQ(palmaker->colors, Tmakepalette(*skin).colors);
         EXPECT_TRUE(showpal->isVisible());
         EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("creating new 256 colors bitmap..."));
@@ -260,7 +253,7 @@ protected:
     void paintSkin() {
         useSkin(64, 64, [](int p) { return TColor(p * 977 % 0xFFFFFF); });
         before = skin.get();
-        painted = pixels(*skin);
+        painted = pixelsOf(*skin);
     }
 
     const TBitmap* before = nullptr;

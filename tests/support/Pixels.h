@@ -2,13 +2,23 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/Color.h"
+#include "platform/Bitmap.h"
 
 #include <iomanip>
 #include <ostream>
+#include <vector>
 
 // Lets failures print colour values as the 0x00BBGGRR numbers the program compares.
 inline void PrintTo(const TColor& color, std::ostream* out) {
     *out << "0x" << std::hex << std::setw(8) << std::setfill('0')
          << static_cast<std::uint32_t>(color.value()) << std::dec;
+}
+
+// Every pixel of a bitmap, row by row, for comparing whole images.
+inline std::vector<TColor> pixelsOf(const TBitmap& bitmap) {
+    std::vector<TColor> all;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            all.push_back(bitmap.pixel(x, y));
+    return all;
 }

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "imaging/MarkBrightness.h"
+#include "ui/Unit1.h"
+
+#include <QSlider>
+
+namespace {
+
+constexpr int kUnchangedBrightness = 10;
+
+} // namespace
+
+void TForm1::loadkillClick(QObject*) {
+    if (!openkill1.execute(this)) return;
+    // The file is read once into an image of its own, and the two images take their places
+    // only when it has been read: a file that cannot be read leaves the mark loaded before, and
+    // the working copy and the original always have the same size and format.
+    auto loaded = std::make_unique<TBitmap>();
+    loaded->loadFromFile(openkill1.fileName());
+    auto original = std::make_unique<TBitmap>(*loaded);
+    mark = std::move(loaded);
+    markorig = std::move(original);
+    // Moving the bar runs brightnessChange with offset 0; standing at 10 already, it runs nothing.
+    brightness->setValue(kUnchangedBrightness);
+    PaintBox2->repaintNow();
+}
+
+void TForm1::PaintBox2Paint(QObject*) {
+    if (mark) PaintBox2->canvas().draw(0, 0, mark.get());
+}
+
+// Every change starts again from the mark as read, so the outcome depends only on the bar's
+// final position however many notifications one move sends.
+void TForm1::brightnessChange(QObject*) {
+    if (!mark) return;
+    applyBrightness(*markorig, *mark, brightnessOffset(brightness->value()));
+    PaintBox2->repaintNow();
+}
