@@ -49,8 +49,7 @@ MarkLayout runLayout() {
 
 // The pixel work of one painting run: every mark's layout and transfer, panel lines on or off.
 void BM_PaintingRunPixels(benchmark::State& state) {
-    TBitmap target = skin1024With50kColours(); // warm the generator's tables
-    target = generatedSkin(kSkinSide, 6.0, 42);
+    TBitmap target = generatedSkin(kSkinSide, 6.0, 42);
     const TBitmap mark = roundel();
     const PanelLines lines{state.range(0) != 0, TColor(0x606060)};
     for (auto _ : state) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 MarkOrientation markOrientation(bool reverse, bool mirror) {
     if (reverse) return mirror ? MarkOrientation::ReverseMirror : MarkOrientation::Reverse;
@@ -26,8 +25,7 @@ bool flipsRows(MarkOrientation orientation) {
 // The colour a mark pixel leaves on a skin pixel. Values are compared and halved as whole signed
 // integers: blue weighs most, and halving moves each channel's lowest bit into the next one.
 std::int32_t paintedValue(std::int32_t markValue, std::int32_t skinValue, PanelLines panelLines) {
-    if (skinValue > panelLines.color.value() || !panelLines.detect) return markValue;
-    return markValue / 2;
+    return skinValue > panelLines.color.value() || !panelLines.detect ? markValue : markValue / 2;
 }
 
 // One row of marks pixels onto a direct-format skin row. `source` points at the mark pixel for
@@ -35,16 +33,15 @@ std::int32_t paintedValue(std::int32_t markValue, std::int32_t skinValue, PanelL
 // panel-line test are selections rather than branches, so the loop vectorises.
 template <bool detectPanelLines>
 void paintRow(std::uint32_t* target, const std::uint32_t* source, int step, int count,
-              std::uint32_t key, std::int32_t lineValue) {
+              std::uint32_t key, TColor lineColor) {
     for (int n = 0; n < count; ++n, source += step) {
         const std::uint32_t markValue = *source & 0x00FFFFFFu;
         const std::uint32_t old = target[n];
         std::uint32_t painted = markValue;
-        if constexpr (detectPanelLines) {
-            const auto skinValue = static_cast<std::int32_t>(old & 0x00FFFFFFu);
-            // A non-negative value halved as an integer is the value shifted right by one.
-            painted = skinValue > lineValue ? markValue : markValue >> 1;
-        }
+        if constexpr (detectPanelLines)
+            painted = static_cast<std::uint32_t>(
+                paintedValue(static_cast<std::int32_t>(markValue),
+                             static_cast<std::int32_t>(old & 0x00FFFFFFu), {true, lineColor}));
         target[n] = markValue == key ? old : (0xFF000000u | painted);
     }
 }
@@ -85,10 +82,10 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
                 const int count = endColumn - firstColumn;
                 if (panelLines.detect)
                     paintRow<true>(target, source, step, count, static_cast<std::uint32_t>(key),
-                                   panelLines.color.value());
+                                   panelLines.color);
                 else
                     paintRow<false>(target, source, step, count, static_cast<std::uint32_t>(key),
-                                    0);
+                                    clWhite);
                 return;
             }
             for (int i = firstColumn; i < endColumn; ++i) {
