@@ -4,6 +4,7 @@
 
 #include "platform/BmpCodec.h"
 #include "platform/Errors.h"
+#include "platform/Seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,22 @@ private:
     const QList<QRgb>& table_;
     QHash<qint32, uchar> cache_;
 };
+
+// Why the system refused a write to the file, else `otherwise`. Qt keeps the system's reason
+// only for a write that fails outright; one that the system cuts short after some bytes (a full
+// disk, the file size limit) leaves "Unknown error". Writing on from there fails at once and
+// records the reason. The file is abandoned afterwards, so the byte this adds does no harm.
+QString systemReason(QSaveFile& file, const QString& otherwise) {
+    const QString unknown = QFile().errorString();
+    const auto known = [&] {
+        return file.error() != QFileDevice::NoError && file.errorString() != unknown;
+    };
+    if (!known()) {
+        file.write("", 1);
+        file.flush();
+    }
+    return known() ? file.errorString() : otherwise;
+}
 
 } // namespace
 
@@ -338,17 +355,19 @@ void TBitmap::saveToFile(const QString& fileName) const {
     try {
         saveToStream(file);
     } catch (const EPlatformError& error) {
+        const QString reason = systemReason(file, error.message());
         file.cancelWriting();
-        throw writeFailed(error.message());
+        throw writeFailed(reason);
     }
     // QSaveFile takes no note of a failure in the write that empties its buffer when it commits,
     // and would put the incomplete file in the target's place; the buffer is emptied here first.
     if (!file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = systemReason(file, file.errorString());
         file.cancelWriting();
         throw writeFailed(reason);
     }
     if (!file.commit()) throw writeFailed(file.errorString());
+    fileWritten(fileName);
 }
 
 void TBitmap::loadFromResourceName(const QString& name) {

@@ -3,8 +3,8 @@
 #pragma once
 
 // The points where the program meets the user's desktop: file dialogs, message boxes, the
-// shell's open-document call and the application-wide cursor. Each goes to the real thing
-// unless a test has installed a script in its place.
+// shell's open-document call, the application-wide cursor and the files it writes. Each goes to
+// the real thing unless a test has installed a script in its place.
 
 #include <QString>
 #include <functional>
@@ -72,3 +72,11 @@ void setScreenCursor(TCursor cursor);
 TCursor screenCursor();
 using CursorScript = std::function<void(TCursor cursor)>;
 void setCursorScript(CursorScript script); // called after every change, for tests that watch
+
+// ---- files written ----
+// Told the name of every bitmap file saved, once the complete file has taken its place under
+// that name and before the save returns; a script can change the file behind the program's
+// back there. Without a script nothing happens.
+using FileWrittenScript = std::function<void(const QString& fileName)>;
+void setFileWrittenScript(FileWrittenScript script);
+void fileWritten(const QString& fileName);

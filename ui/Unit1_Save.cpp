@@ -7,9 +7,11 @@
 #include "imaging/NearestPalette.h"
 #include "imaging/RankedPalette.h"
 #include "platform/Application.h"
+#include "platform/Errors.h"
 #include "ui/SavedName.h"
 #include "ui/palette.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace {
@@ -74,7 +76,17 @@ void TForm1::savenewClick(QObject*) {
         copyNearest(*skin, *palmaker, indexed);
         indexed.saveToFile(name);
     }
-    skin->loadFromFile(name);
+    {
+        // Read back into an image of its own: a file emptied or replaced in the meantime (a
+        // 0-byte file reads as an empty picture without an error) leaves the skin as it was.
+        TBitmap readBack;
+        readBack.loadFromFile(name);
+        if (readBack.width() != skin->width() || readBack.height() != skin->height())
+            throw EPlatformError(
+                QStringLiteral("File \"%1\" no longer holds the picture just saved")
+                    .arg(QDir::toNativeSeparators(name)));
+        skin->assign(readBack);
+    }
     skin->setPixelFormat(TPixelFormat::pf24bit);
     sb->setPanelText(0, QStringLiteral("new 256 color palette.."));
     faitpalette();

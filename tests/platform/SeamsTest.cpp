@@ -2,10 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/Seams.h"
 
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -131,6 +135,27 @@ TEST(ScreenCursor, OverridesTheApplicationCursorAndTellsTheScript) {
     EXPECT_EQ(screenCursor(), crDefault);
     setCursorScript({});
     EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crCross, crDefault}));
+}
+
+// The script hears of a saved file once it stands complete under its name, and of a save that
+// failed not at all.
+TEST(FileWritten, ScriptHearsOfEachFileSavedWhenItIsComplete) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<std::pair<QString, qint64>> heard;
+    setFileWrittenScript(
+        [&](const QString& name) { heard.emplace_back(name, QFileInfo(name).size()); });
+    TBitmap bitmap;
+    bitmap.setSize(2, 2);
+    const QString saved = folder.filePath(QStringLiteral("saved.bmp"));
+    bitmap.saveToFile(saved);
+    EXPECT_THROW(bitmap.saveToFile(folder.filePath(QStringLiteral("missing/out.bmp"))),
+                 EPlatformError);
+    setFileWrittenScript({});
+    bitmap.saveToFile(folder.filePath(QStringLiteral("unheard.bmp")));
+    EXPECT_EQ(heard, (std::vector{std::pair(saved, QFileInfo(saved).size())}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("saved.bmp"), QStringLiteral("unheard.bmp")}));
 }
 
 } // namespace

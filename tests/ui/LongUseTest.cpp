@@ -89,7 +89,9 @@ TEST_F(LongUseTest, AHundredLoadsAndCensusesOfA4096SkinKeepMemoryFlat) {
     // a moment; that peak is the peak of the whole session.
     // AddressSanitizer holds freed memory back for a while, so only a plain build can tell.
 #if !defined(__SANITIZE_ADDRESS__)
-    if (secondPeak != 0) EXPECT_LT(peak, secondPeak + 16 * kMiB);
+    if (secondPeak != 0) {
+        EXPECT_LT(peak, secondPeak + 16 * kMiB);
+    }
 #endif
 }
 

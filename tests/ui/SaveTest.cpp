@@ -10,8 +10,12 @@
 #include <QTimer>
 #include <bit>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <random>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -231,17 +235,32 @@ TEST_F(SaveTest, InputDuringTheSaveIsRefused) {
     EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file saved"));
 }
 
-// What a failed write leaves: the painted skin, the census taken before the write, the stage
-// it reached, the default cursor, and a message box that names the file.
+// What a failed save leaves: the painted skin, the census taken before the write, the stage
+// it reached, the default cursor, and one error box.
 class FailedSaveTest : public SaveTest {
 protected:
+    void TearDown() override {
+        setFileWrittenScript({});
+        SaveTest::TearDown();
+    }
+
+    // The box names the file.
     void expectFailedSave(const QString& name) {
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].icon, TMessageIcon::Error);
-        EXPECT_EQ(messages[0].caption, QStringLiteral("gorvik"));
         EXPECT_TRUE(messages[0].text.contains(QDir::toNativeSeparators(name)))
             << messages[0].text.toStdString();
+        expectWorkKept();
+    }
+    void expectFailedSaveSaying(const QString& text) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, text);
+        expectWorkKept();
+    }
+    void expectWorkKept() {
+        EXPECT_EQ(messages[0].icon, TMessageIcon::Error);
+        EXPECT_EQ(messages[0].caption, QStringLiteral("gorvik"));
         EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
+        EXPECT_EQ(screenCursor(), crDefault);
         EXPECT_EQ(skin.get(), before);
         EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
         EXPECT_EQ(pixelsOf(*skin), painted);
@@ -250,10 +269,26 @@ protected:
         EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("creating new 256 colors bitmap..."));
     }
 
-    void paintSkin() {
-        useSkin(64, 64, [](int p) { return TColor(p * 977 % 0xFFFFFF); });
+    // A fresh attempt: no box, no cursor change yet, a skin of 256 colours.
+    void paintSkin(int width = 64, int height = 64) {
+        messages.clear();
+        cursors.clear();
+        useSkin(width, height, [](int p) { return TColor(p % 256 * 977 % 0xFFFFFF); });
         before = skin.get();
         painted = pixelsOf(*skin);
+    }
+
+    QStringList entries(const QString& folder) const {
+        return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    }
+
+    static QString quoted(const QString& name) {
+        return u'"' + QDir::toNativeSeparators(name) + u'"';
+    }
+
+    // Header, information header, a 256-entry colour table and the rows, here without padding.
+    static constexpr int savedSize(int width = 64, int height = 64) {
+        return 14 + 40 + 1024 + width * height;
     }
 
     const TBitmap* before = nullptr;
@@ -264,52 +299,222 @@ TEST_F(FailedSaveTest, ATargetThatCannotBeCreated) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bmp"));
     for (const QString& name : {path("folder.bmp"), path("missing/out.bmp")}) {
         SCOPED_TRACE(name.toStdString());
-        messages.clear();
-        cursors.clear();
         paintSkin();
         save(name);
         expectFailedSave(name);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                  QStringList{"folder.bmp"});
+        EXPECT_EQ(entries(dir.path()), QStringList{"folder.bmp"});
     }
 }
 
-// The file system refuses the write part way through: the old file stays as it was and no
-// temporary file is left beside it.
+// Lowers the limit on the size of a file the process writes for as long as it lives, with
+// SIGXFSZ ignored: a write past the limit then fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        if (getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        if (!set_) return;
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool set() const { return set_; }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool set_ = false;
+};
+
+// The file system refuses the write at every stage of the file: nothing, inside the file
+// header, right after it, after the information header, after the colour table, inside the
+// pixels and one byte short. The pixels of the small skin go through Qt's write buffer, those
+// of the large one straight to the system. The old file stays as it was, no temporary file is
+// left, and the box gives the system's reason.
 TEST_F(FailedSaveTest, AWriteCutShortKeepsTheOldFile) {
     const QString name = path("old.bmp");
     QFile old(name);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("the old skin");
     old.close();
+    const struct {
+        int width, height, limit;
+    } cases[] = {
+        {64, 64, 0},
+        {64, 64, 1},
+        {64, 64, 13},
+        {64, 64, 14},
+        {64, 64, 54},
+        {64, 64, 1078},
+        {64, 64, 2000},
+        {64, 64, savedSize() - 1},
+        {256, 128, 1078},
+        {256, 128, 20000},
+        {256, 128, savedSize(256, 128) - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.limit);
+        paintSkin(c.width, c.height);
+        {
+            const FileSizeLimit lowered(static_cast<rlim_t>(c.limit));
+            ASSERT_TRUE(lowered.set());
+            save(name);
+        }
+        expectFailedSaveSaying(
+            QStringLiteral("Cannot write file %1. File too large.").arg(quoted(name)));
+        EXPECT_EQ(fileBytes(name), QByteArray("the old skin"));
+        EXPECT_EQ(entries(dir.path()), QStringList{"old.bmp"});
+    }
+    // At the full size the same save goes through.
     paintSkin();
-
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 2000; // past the headers, inside the pixels
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    save(name);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    expectFailedSave(name);
-    EXPECT_EQ(fileBytes(name), QByteArray("the old skin"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{"old.bmp"});
+    {
+        const FileSizeLimit lowered(savedSize());
+        save(name);
+    }
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    EXPECT_EQ(fileBytes(name).size(), savedSize());
 }
 
-TEST_F(FailedSaveTest, AReadOnlyFolder) {
-    if (geteuid() == 0) GTEST_SKIP() << "a read-only folder is still writable for root";
+// Makes a folder refuse new files for as long as it lives. Root passes over permissions, so for
+// root the folder is made immutable instead.
+class LockedFolder {
+public:
+    explicit LockedFolder(QString folder) : folder_(std::move(folder)) {
+        if (geteuid() == 0)
+            immutable_ = setImmutable(true);
+        else
+            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~LockedFolder() {
+        if (immutable_)
+            setImmutable(false);
+        else
+            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    // Tries what the save will try: creating a file there.
+    bool refusesNewFiles() const {
+        QFile probe(folder_ + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly)) return true;
+        probe.remove();
+        return false;
+    }
+    // Why the system refuses.
+    QString reason() const {
+        return immutable_ ? QStringLiteral("Operation not permitted")
+                          : QStringLiteral("Permission denied");
+    }
+
+private:
+    bool setImmutable(bool on) const {
+        const int fd = open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return done;
+    }
+
+    QString folder_;
+    bool immutable_ = false;
+};
+
+TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
     const QString folder = path("locked");
     ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const LockedFolder lock(folder);
+    if (!lock.refusesNewFiles()) GTEST_SKIP() << "no way to make a folder refuse new files here";
     paintSkin();
     save(folder + "/out.bmp");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    expectFailedSave(folder + "/out.bmp");
-    EXPECT_TRUE(QDir(folder).isEmpty());
+    expectFailedSaveSaying(QStringLiteral("Cannot create file %1. %2.")
+                               .arg(quoted(folder + "/out.bmp"), lock.reason()));
+    EXPECT_TRUE(entries(folder).isEmpty());
+}
+
+// Another program changes the saved file between the write and the read back. The read back
+// fails with the reader's message, and the painted skin stays in place of what the file holds.
+TEST_F(FailedSaveTest, AFileChangedBeforeTheReadBackKeepsTheSkin) {
+    const QString name = path("out.bmp");
+    QByteArray noise(4096, '\0');
+    std::mt19937 random(20260101);
+    for (char& byte : noise)
+        byte = static_cast<char>(random() & 0xFF);
+    ASSERT_FALSE(noise.startsWith("BM"));
+
+    const struct {
+        const char* name;
+        std::function<std::optional<QByteArray>(const QByteArray& written)> replacement;
+        QString message;
+    } cases[] = {
+        {"removed", [](const QByteArray&) { return std::nullopt; },
+         QStringLiteral("Cannot open file %1. No such file or directory.").arg(quoted(name))},
+        {"random bytes", [&](const QByteArray&) { return noise; },
+         QStringLiteral("Bitmap image is not valid.")},
+        {"cut inside the file header", [](const QByteArray& written) { return written.left(10); },
+         QStringLiteral("Stream read error.")},
+        {"cut inside the colour table", [](const QByteArray& written) { return written.left(500); },
+         QStringLiteral("Stream read error.")},
+        {"cut inside the pixels",
+         [](const QByteArray& written) { return written.left(written.size() / 2); },
+         QStringLiteral("Stream read error.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(name);
+        paintSkin();
+        std::optional<QByteArray> left;
+        QByteArray written;
+        QStringList besideWritten;
+        setFileWrittenScript([&](const QString& fileName) {
+            EXPECT_EQ(fileName, name);
+            written = fileBytes(fileName);
+            besideWritten = entries(dir.path());
+            left = c.replacement(written);
+            QFile::remove(fileName);
+            if (!left) return;
+            QFile file(fileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*left);
+        });
+        save(name);
+
+        expectFailedSaveSaying(c.message);
+        // The script ran once the whole file stood under its name, no temporary file beside it.
+        EXPECT_EQ(written.size(), savedSize());
+        EXPECT_EQ(besideWritten, QStringList{"out.bmp"});
+        // Nothing was written after the change.
+        EXPECT_EQ(entries(dir.path()), left ? QStringList{"out.bmp"} : QStringList{});
+        if (left) {
+            EXPECT_EQ(fileBytes(name), *left);
+        }
+    }
+}
+
+// An empty file reads as an empty image without an error; the read back must still refuse it
+// rather than put an empty picture in the painted skin's place.
+TEST_F(FailedSaveTest, AFileEmptiedBeforeTheReadBackKeepsTheSkin) {
+    const QString name = path("out.bmp");
+    paintSkin();
+    setFileWrittenScript([](const QString& fileName) {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    });
+    save(name);
+    expectFailedSaveSaying(QStringLiteral("File \"%1\" no longer holds the picture just saved.")
+                               .arg(QDir::toNativeSeparators(name)));
+    EXPECT_EQ(fileBytes(name), QByteArray());
 }
 
 } // namespace

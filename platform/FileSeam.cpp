@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/Seams.h"
+
+namespace {
+
+FileWrittenScript& fileWrittenScript() {
+    static FileWrittenScript script;
+    return script;
+}
+
+} // namespace
+
+void setFileWrittenScript(FileWrittenScript script) {
+    fileWrittenScript() = std::move(script);
+}
+
+void fileWritten(const QString& fileName) {
+    if (fileWrittenScript()) fileWrittenScript()(fileName);
+}
