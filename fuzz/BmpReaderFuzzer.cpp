@@ -2,32 +2,71 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 //
 // libFuzzer target: bytes in, a picture within the limits with every pixel defined, or a clear
-// error out.
+// error out. A picture that is read must also come back the same after it is written out and
+// read again.
 #include "platform/BmpCodec.h"
 #include "platform/Errors.h"
 
+#include <QBuffer>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Pictures up to this size also make the trip through the writer; the larger ones only cost
+// time there, the writer's rows being the same for any height.
+constexpr qint64 kMaxRoundTripPixels = 512 * 512;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void checkRoundTrip(const DecodedBmp& decoded) {
+    QByteArray written;
+    {
+        QBuffer file(&written);
+        file.open(QIODevice::WriteOnly);
+        writeBmp(file, decoded.image, decoded.format);
+    }
+    const DecodedBmp again = decodeBmp(written);
+    check(again.format == decoded.format);
+    check(again.image == decoded.image);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    DecodedBmp decoded;
     try {
-        const DecodedBmp decoded =
-            decodeBmp(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-        const QImage& image = decoded.image;
-        if (image.isNull()) return 0;
-        if (image.width() > kMaxBmpSide || image.height() > kMaxBmpSide) std::abort();
-        const bool indexed = isPaletteFormat(decoded.format);
-        if (indexed && image.colorCount() != paletteCapacity(decoded.format)) std::abort();
-        // Reading every pixel lets MemorySanitizer or valgrind see any undefined one.
-        unsigned sum = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const uchar* row = image.constScanLine(y);
-            for (int x = 0; x < image.width() * (indexed ? 1 : 4); ++x)
-                sum += row[x];
-        }
-        if (sum == 0xFFFFFFFFu) std::abort(); // keeps the loop from being optimised away
+        decoded = decodeBmp(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     } catch (const EPlatformError& error) {
-        if (error.message().isEmpty()) std::abort();
+        check(!error.message().isEmpty());
+        return 0;
     }
+    const QImage& image = decoded.image;
+    if (image.isNull()) return 0;
+    check(image.width() <= kMaxBmpSide && image.height() <= kMaxBmpSide);
+    check(qint64{image.width()} * image.height() <= kMaxBmpPixels);
+    const bool indexed = isPaletteFormat(decoded.format);
+    check(image.format() == (indexed ? QImage::Format_Indexed8 : QImage::Format_RGBX8888));
+    if (indexed) check(image.colorCount() == paletteCapacity(decoded.format));
+    // Reading every pixel lets MemorySanitizer or valgrind see any undefined one. Eight bytes
+    // at a time: the largest pictures hold half a gigabyte.
+    const qsizetype rowBytes = qsizetype{image.width()} * (indexed ? 1 : 4);
+    std::uint64_t sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        qsizetype x = 0;
+        for (; x + 8 <= rowBytes; x += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, row + x, sizeof word);
+            sum += word;
+        }
+        for (; x < rowBytes; ++x)
+            sum += row[x];
+    }
+    check(sum != 0x0123456789ABCDEFu); // keeps the loop from being optimised away
+    if (qint64{image.width()} * image.height() <= kMaxRoundTripPixels) checkRoundTrip(decoded);
     return 0;
 }
