@@ -126,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The save: census, ranked palette, nearest entries into an 8-bit bitmap, written out.
     const Tmakepalette census(skin);
+    const std::size_t paintedColors = distinctColors(skin);
+    check(static_cast<std::size_t>(census.Count()) == paintedColors);
     const std::vector<TColor> palette = rankedPalette(census);
     check(palette.size() == std::size_t{kRankedPaletteSize});
     QByteArray saved;
@@ -152,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(readBack.width() == skin.width() && readBack.height() == skin.height());
     check(distinctColors(readBack) <= std::size_t{kRankedPaletteSize});
-    if (census.Count() <= kRankedPaletteSize) {
+    if (paintedColors <= std::size_t{kRankedPaletteSize}) {
         for (int y = 0; y < skin.height(); ++y)
             for (int x = 0; x < skin.width(); ++x)
                 check(readBack.pixel(x, y) == skin.pixel(x, y));
