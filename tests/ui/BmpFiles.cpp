@@ -92,3 +92,8 @@ void writeBmp8(const QString& path, int width, int height, const std::vector<TCo
 TColor patternColor(int x, int y) {
     return TColor::fromRgb(x & 0xFF, y & 0xFF, (x >> 8) * 16 + (y >> 8));
 }
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

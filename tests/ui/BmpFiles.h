@@ -6,6 +6,7 @@
 
 #include "platform/Color.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -20,3 +21,6 @@ void writeBmp8(const QString& path, int width, int height, const std::vector<TCo
                const PixelIndex& index);
 // A colour that differs at every pixel of a skin up to 4096 x 4096.
 TColor patternColor(int x, int y);
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BmpFiles.h"
 #include "FormFixture.h"
 #include "imaging/RankedPalette.h"
 #include "support/Pixels.h"
@@ -54,11 +55,6 @@ protected:
     void save(const std::optional<QString>& answer) {
         dialogAnswer = answer;
         QTest::mouseClick(Form1->savenew, Qt::LeftButton);
-    }
-
-    static QByteArray fileBytes(const QString& name) {
-        QFile file(name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     std::vector<TCursor> cursors;

@@ -16,11 +16,6 @@ namespace {
 const QString kReadError = QStringLiteral("Stream read error.");
 const std::vector<TColor> kColours = {TColor(0x0000FF00), TColor(0x00123456), clRed, clNavy};
 
-QByteArray bytesOf(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A new file each time: rewriting one in place can make the file system wait for the disk.
 void writeBytes(const QString& name, QByteArrayView bytes) {
     QFile::remove(name);
@@ -47,7 +42,7 @@ const QByteArray kRle8("\x03\x01\x02\x02\x00\x00"
 // encoded pixels in its headers, the encoded pixels in place of the plain ones.
 void writeRle8(const QString& name) {
     writeBmp8(name, 5, 3, kColours, rlePictureIndex);
-    QByteArray bytes = bytesOf(name);
+    QByteArray bytes = fileBytes(name);
     const quint32 offset = qFromLittleEndian<quint32>(bytes.constData() + 10);
     bytes.truncate(offset);
     bytes.append(kRle8);
@@ -179,7 +174,7 @@ TEST_F(TruncatedFileTest, EveryShortReadIsRefusedAndLeavesTheWork) {
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
-        const QByteArray whole = bytesOf(path(f.file));
+        const QByteArray whole = fileBytes(path(f.file));
         ASSERT_EQ(whole.size(), f.size);
         TBitmap picture;
         picture.loadFromFile(path(f.file));

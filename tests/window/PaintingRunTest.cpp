@@ -7,6 +7,7 @@
 // here from the layout rules.
 
 #include "platform/Bitmap.h"
+#include "ui/BmpFiles.h"
 #include "window/XSession.h"
 
 #include <QDeadlineTimer>
@@ -75,40 +76,12 @@ QImage makeMark() {
     return mark;
 }
 
-bool writeBmp24(const QImage& image, const QString& path) {
-    const int rowBytes = (image.width() * 3 + 3) & ~3;
-    const int dataBytes = rowBytes * image.height();
-    QByteArray file;
-    auto put = [&file](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file.append(static_cast<char>(value >> (8 * i) & 0xFF));
-    };
-    file.append("BM");
-    put(54 + dataBytes, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(image.width(), 4);
-    put(image.height(), 4); // positive: rows bottom-up
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(dataBytes, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(0, 4);
-    put(0, 4);
-    for (int y = image.height() - 1; y >= 0; --y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            file.append(static_cast<char>(qBlue(pixel)));
-            file.append(static_cast<char>(qGreen(pixel)));
-            file.append(static_cast<char>(qRed(pixel)));
-        }
-        file.append(QByteArray(rowBytes - image.width() * 3, '\0'));
-    }
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+// A 24-bit file of the picture, written byte by byte by the tests' own writer.
+void writeFile(const QImage& image, const QString& path) {
+    writeBmp24(path, image.width(), image.height(), [&image](int x, int y) {
+        const QRgb pixel = image.pixel(x, y);
+        return TColor::fromRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
+    });
 }
 
 // The painted skin by the layout rules: full rows of (selection width / mark width) marks from
@@ -326,8 +299,8 @@ TEST_F(PaintingRunTest, PaintUndoPaintAndSaveThroughXInput) {
     const QString skinFile = path("skin.bmp");
     const QString markFile = path("mark.bmp");
     const QString savedFile = path("saved.bmp");
-    ASSERT_TRUE(writeBmp24(skin, skinFile));
-    ASSERT_TRUE(writeBmp24(mark, markFile));
+    writeFile(skin, skinFile);
+    writeFile(mark, markFile);
 
     ASSERT_TRUE(startProgram());
     ASSERT_TRUE(answerDialog(kSkinLoad, kOpenTitle, skinFile));
