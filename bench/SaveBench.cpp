@@ -74,10 +74,29 @@ void BM_Save(benchmark::State& state, const TBitmap& (*skinOf)()) {
     }
 }
 
+// The same after painting runs whose colours the save keeps: 8 of them on the skin, where the
+// ranking must be searched for them, and 8 no longer there, so the search runs to its end.
+void BM_SaveKeepingPaintedColours(benchmark::State& state, const TBitmap& (*skinOf)()) {
+    SaveRun run;
+    for (auto _ : state) {
+        state.PauseTiming();
+        skin = std::make_unique<TBitmap>(skinOf());
+        paintedcolors.clear();
+        for (int i = 0; i < 8; ++i) {
+            paintedcolors.add(skin->pixel(i * 97, skin->height() - 1 - i));
+            paintedcolors.add(TColor(0x00FFFFFF - i)); // absent from the generated skins
+        }
+        state.ResumeTiming();
+        run.save(state);
+    }
+}
+
 BENCHMARK_CAPTURE(BM_NearestCopy, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NearestCopy, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Save, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Save, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveKeepingPaintedColours, 4096, skin4096With1MColours)
+    ->Unit(benchmark::kMillisecond);
 
 // The skins the peer tools are timed on, read from the folder GORVIK_PEER_SKINS names: the
 // load of the file and the whole save, as a user loads a skin and saves it.

@@ -4,7 +4,8 @@
 // libFuzzer target: the bytes as a skin file, taken through what the program does with a skin
 // from loading to the 8-bit save and its read back. The read-back skin must have at most 256
 // colours: exactly the painted pixels where the painted skin had no more than 256, otherwise
-// (checked on a sample of pixels) the palette entry nearest each painted colour.
+// every pixel of a colour the marks wrote exactly and (checked on a sample of pixels) the
+// palette entry nearest each other colour.
 #include "imaging/MarkLayout.h"
 #include "imaging/MarkTransfer.h"
 #include "imaging/NearestPalette.h"
@@ -53,7 +54,7 @@ TBitmap makeMark() {
 // One painting run over a fixed selection of three marks across, seven marks in all. The
 // options come from the input's length, so each input always takes the same ones and a
 // mutation that changes the length tries the others.
-void paintMarks(TBitmap& skin, const TBitmap& mark, std::size_t inputSize) {
+void paintMarks(TBitmap& skin, const TBitmap& mark, std::size_t inputSize, PaintedColors& painted) {
     const bool reverse = inputSize & 1;
     const bool mirror = inputSize & 2;
     MarkLayout layout;
@@ -68,7 +69,7 @@ void paintMarks(TBitmap& skin, const TBitmap& mark, std::size_t inputSize) {
     layout.staggered = inputSize & 4;
     const PanelLines panelLines{(inputSize & 8) != 0, TColor(0x404040)};
     layOutMarks(layout, QSize(skin.width(), skin.height()), [&](int x, int y) {
-        transferMark(skin, x, y, mark, markOrientation(reverse, mirror), panelLines);
+        transferMark(skin, x, y, mark, markOrientation(reverse, mirror), panelLines, &painted);
     });
 }
 
@@ -122,13 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pixels > kMaxSkinPixels) return 0;
     skin.setPixelFormat(TPixelFormat::pf24bit);
 
-    paintMarks(skin, mark, size);
+    PaintedColors painted;
+    paintMarks(skin, mark, size, painted);
+    // The mark has few colours, so the painted ones are far fewer than the palette keeps.
+    check(painted.size() <= 2 * 8);
 
     // The save: census, ranked palette, nearest entries into an 8-bit bitmap, written out.
     const Tmakepalette census(skin);
     const std::size_t paintedColors = distinctColors(skin);
     check(static_cast<std::size_t>(census.Count()) == paintedColors);
-    const std::vector<TColor> palette = rankedPalette(census);
+    const std::vector<TColor> palette = rankedPalette(census, painted);
     check(palette.size() == std::size_t{kRankedPaletteSize});
     QByteArray saved;
     {
@@ -160,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(readBack.pixel(x, y) == skin.pixel(x, y));
         return 0;
     }
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x)
+            if (painted.contains(skin.pixel(x, y))) check(readBack.pixel(x, y) == skin.pixel(x, y));
     const std::int64_t step = std::max<std::int64_t>(1, pixels / kCheckedPixels);
     for (std::int64_t p = 0; p < pixels; p += step) {
         const int x = static_cast<int>(p % skin.width());

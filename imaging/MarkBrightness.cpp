@@ -72,14 +72,14 @@ void applyDirect(const TBitmap& original, TBitmap& mark, int offset) {
 // Palette formats: a pixel's result depends only on its index, so each index is worked out once
 // and every pixel copied through the table.
 void applyPalette(const TBitmap& original, TBitmap& mark, int offset) {
+    // An index past the palette reads as black, as pixel() gives it; the result is searched over
+    // the mark's own entries only, so it is always one of the file's colours.
     const std::vector<TColor> colors = original.palette();
-    const QList<QRgb> markPalette = mark.image().colorTable();
     const TColor key = original.pixel(0, 0);
     std::array<int, 256> result{}; // -1: the index holds the key colour and is not written
     for (std::size_t i = 0; i < result.size(); ++i) {
         const TColor color = i < colors.size() ? colors[i] : clBlack;
-        result[i] =
-            color == key ? -1 : nearestPaletteIndex(markPalette, adjustedBrightness(color, offset));
+        result[i] = color == key ? -1 : mark.nearestIndex(adjustedBrightness(color, offset));
     }
     const QImage& in = original.image();
     QImage& out = mark.image();

@@ -46,10 +46,25 @@ void paintRow(std::uint32_t* target, const std::uint32_t* source, int step, int 
     }
 }
 
+// Adds the colours that paintRow() wrote to `painted`. Kept out of paintRow(), whose loop then
+// still vectorises; neighbouring mark pixels mostly share a colour, so the last one is
+// remembered.
+void recordRow(const std::uint32_t* target, const std::uint32_t* source, int step, int count,
+               std::uint32_t key, PaintedColors& painted) {
+    std::uint32_t last = 0xFFFFFFFFu; // no colour value
+    for (int n = 0; n < count; ++n, source += step) {
+        if ((*source & 0x00FFFFFFu) == key) continue;
+        const std::uint32_t written = target[n] & 0x00FFFFFFu;
+        if (written == last) continue;
+        last = written;
+        painted.add(TColor(static_cast<std::int32_t>(written)));
+    }
+}
+
 } // namespace
 
 void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientation orientation,
-                  PanelLines panelLines) {
+                  PanelLines panelLines, PaintedColors* painted) {
     const int width = mark.width(), height = mark.height();
     if (width == 0 || height == 0 || skin.empty()) return;
     // Only offsets whose target lies on the skin can change anything.
@@ -86,6 +101,9 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
                 else
                     paintRow<false>(target, source, step, count, static_cast<std::uint32_t>(key),
                                     clWhite);
+                if (painted)
+                    recordRow(target, source, step, count, static_cast<std::uint32_t>(key),
+                              *painted);
                 return;
             }
             for (int i = firstColumn; i < endColumn; ++i) {
@@ -96,6 +114,7 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
                 skin.setPixel(targetX, targetY,
                               TColor(paintedValue(markValue, skin.pixel(targetX, targetY).value(),
                                                   panelLines)));
+                if (painted) painted->add(skin.pixel(targetX, targetY));
             }
         });
 }

@@ -4,6 +4,7 @@
 
 // Copying one kill mark onto the skin, pixel by pixel.
 
+#include "imaging/PaintedColors.h"
 #include "platform/Bitmap.h"
 
 // How the mark is turned or flipped on its way to the skin.
@@ -25,6 +26,7 @@ struct PanelLines {
 
 // Paints `mark` onto `skin` with its top-left corner at (x, y): the skin pixel (x + i, y + j)
 // takes the mark pixel that the orientation maps offset (i, j) to, unless that pixel has the
-// key colour (the mark's own top-left pixel). Nothing is written outside the skin.
+// key colour (the mark's own top-left pixel). Nothing is written outside the skin. Every colour
+// value written goes into `painted` when one is given.
 void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientation orientation,
-                  PanelLines panelLines);
+                  PanelLines panelLines, PaintedColors* painted = nullptr);

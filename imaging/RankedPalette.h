@@ -2,14 +2,21 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "imaging/PaintedColors.h"
 #include "imaging/pal.h"
 #include "platform/Color.h"
 
 #include <vector>
 
-// The colour table of a skin saved at 8 bits: 256 entries, the colours of the census in rank
-// order and yellow in every entry the census leaves over.
+// The colour table of a skin saved at 8 bits: 256 entries in rank order.
+//
+// A census of at most 256 colours gives all of them, then yellow in every entry left over. A
+// larger one gives the painted colours that the census holds, the first 128 of them in rank
+// order, and as many of the highest-ranked other colours as fill the table, all listed in rank
+// order: so the marks keep their colours on a skin whose own colours would fill the table.
 constexpr int kRankedPaletteSize = 256;
+constexpr int kMaxKeptPaintedColors = 128;
 constexpr TColor kPaletteFiller{0x00FFFF};
 
-std::vector<TColor> rankedPalette(const Tmakepalette& census);
+std::vector<TColor> rankedPalette(const Tmakepalette& census,
+                                  const PaintedColors& painted = PaintedColors());

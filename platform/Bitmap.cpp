@@ -52,7 +52,7 @@ QList<QRgb> paddedTable(QList<QRgb> table, TPixelFormat format) {
 // Nearest palette index per distinct colour, so a conversion costs one search per colour.
 class NearestIndexCache {
 public:
-    explicit NearestIndexCache(const QList<QRgb>& table) : table_(table) {}
+    explicit NearestIndexCache(std::span<const QRgb> table) : table_(table) {}
     uchar indexOf(TColor color) {
         auto found = cache_.constFind(color.value());
         if (found != cache_.constEnd()) return *found;
@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    const QList<QRgb>& table_;
+    std::span<const QRgb> table_;
     QHash<qint32, uchar> cache_;
 };
 
@@ -133,11 +133,11 @@ std::vector<TColor> defaultPalette(TPixelFormat format) {
     }
 }
 
-int nearestPaletteIndex(const QList<QRgb>& palette, TColor color) {
+int nearestPaletteIndex(std::span<const QRgb> palette, TColor color) {
     const int red = color.red(), green = color.green(), blue = color.blue();
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();
-    for (qsizetype i = 0; i < palette.size(); ++i) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
         const int dr = qRed(palette[i]) - red;
         const int dg = qGreen(palette[i]) - green;
         const int db = qBlue(palette[i]) - blue;
@@ -155,7 +155,7 @@ TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(const TBitmap& other)
     : width_(other.width_), height_(other.height_), image_(other.image_), format_(other.format_),
-      colorTable_(other.colorTable_) {}
+      colorTable_(other.colorTable_), paletteEntries_(other.paletteEntries_) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
     assign(other);
@@ -185,6 +185,7 @@ void TBitmap::assign(const TBitmap& other) {
     height_ = other.height_;
     format_ = other.format_;
     colorTable_ = other.colorTable_;
+    paletteEntries_ = other.paletteEntries_;
 }
 
 QRgb TBitmap::storedWord(TColor color) const {
@@ -203,7 +204,7 @@ void TBitmap::reallocate(int width, int height) {
         if (resized.isNull()) throwOutOfMemory(width, height);
         if (palette) {
             resized.setColorTable(colorTable_);
-            resized.fill(static_cast<uint>(nearestPaletteIndex(colorTable_, clWhite)));
+            resized.fill(static_cast<uint>(nearestIndex(clWhite)));
         } else {
             resized.fill(rgbxWord(clWhite));
         }
@@ -238,12 +239,17 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
         return;
     }
 
+    // A palette bitmap keeps its own entries where the new depth holds them all; otherwise, and
+    // from a direct format, it takes the format's default palette.
     QList<QRgb> table;
-    if (toPalette)
-        table =
-            paddedTable(fromPalette ? colorTable_ : toColorTable(defaultPalette(format)), format);
-    if (fromPalette && toPalette && table.size() > paletteCapacity(format))
-        table = toColorTable(defaultPalette(format)); // the old table does not fit the new depth
+    int entries = 0;
+    if (fromPalette && toPalette && paletteEntries_ <= paletteCapacity(format)) {
+        table = paddedTable(colorTable_.first(paletteEntries_), format);
+        entries = paletteEntries_;
+    } else if (toPalette) {
+        table = paddedTable(toColorTable(defaultPalette(format)), format);
+        entries = paletteCapacity(format);
+    }
 
     QImage converted;
     if (!image_.isNull()) {
@@ -252,7 +258,7 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
         if (converted.isNull()) throwOutOfMemory(width_, height_);
         if (toPalette) {
             converted.setColorTable(table);
-            NearestIndexCache cache(table);
+            NearestIndexCache cache(std::span<const QRgb>(table.constData(), entries));
             for (int y = 0; y < height_; ++y) {
                 uchar* out = converted.scanLine(y);
                 for (int x = 0; x < width_; ++x)
@@ -272,14 +278,15 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
     }
     image_ = std::move(converted);
     colorTable_ = table;
+    paletteEntries_ = entries;
     format_ = format;
 }
 
 std::vector<TColor> TBitmap::palette() const {
     std::vector<TColor> colors;
-    colors.reserve(static_cast<size_t>(colorTable_.size()));
-    for (QRgb rgb : colorTable_)
-        colors.push_back(fromQRgb(rgb));
+    colors.reserve(static_cast<size_t>(paletteEntries_));
+    for (qsizetype i = 0; i < paletteEntries_; ++i)
+        colors.push_back(fromQRgb(colorTable_[i]));
     return colors;
 }
 
@@ -290,7 +297,14 @@ void TBitmap::setPalette(const std::vector<TColor>& colors) {
     if (static_cast<int>(colors.size()) > paletteCapacity(format_))
         throw EPlatformError(QStringLiteral("Too many palette entries for the pixel format"));
     colorTable_ = paddedTable(toColorTable(colors), format_);
+    paletteEntries_ = static_cast<int>(colors.size());
     if (!image_.isNull()) image_.setColorTable(colorTable_);
+}
+
+int TBitmap::nearestIndex(TColor color) const {
+    return nearestPaletteIndex(
+        std::span<const QRgb>(colorTable_.constData(), static_cast<std::size_t>(paletteEntries_)),
+        colorToRgb(color));
 }
 
 TColor TBitmap::pixel(int x, int y) const {
@@ -303,29 +317,34 @@ TColor TBitmap::pixel(int x, int y) const {
 void TBitmap::setPixel(int x, int y, TColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (isPaletteFormat(format_))
-        image_.scanLine(y)[x] =
-            static_cast<uchar>(nearestPaletteIndex(colorTable_, colorToRgb(color)));
+        image_.scanLine(y)[x] = static_cast<uchar>(nearestIndex(color));
     else
         reinterpret_cast<quint32*>(image_.scanLine(y))[x] = storedWord(color);
 }
 
-void TBitmap::adopt(QImage image, TPixelFormat format) {
+void TBitmap::adopt(QImage image, TPixelFormat format, int paletteEntries) {
     format_ = format;
     width_ = image.width();
     height_ = image.height();
     if (isPaletteFormat(format)) {
-        colorTable_ = paddedTable(
-            image.isNull() ? toColorTable(defaultPalette(format)) : image.colorTable(), format);
+        const QList<QRgb> own =
+            image.isNull() ? toColorTable(defaultPalette(format)) : image.colorTable();
+        const auto available =
+            static_cast<int>(std::min<qsizetype>(own.size(), paletteCapacity(format)));
+        paletteEntries_ =
+            image.isNull() || paletteEntries < 0 ? available : std::min(paletteEntries, available);
+        colorTable_ = paddedTable(own.first(paletteEntries_), format);
         if (!image.isNull()) image.setColorTable(colorTable_);
     } else {
         colorTable_.clear();
+        paletteEntries_ = 0;
     }
     image_ = std::move(image);
 }
 
 void TBitmap::loadFromStream(QIODevice& device) {
     DecodedBmp decoded = readBmp(device);
-    adopt(std::move(decoded.image), decoded.format);
+    adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
 }
 
 void TBitmap::loadFromFile(const QString& fileName) {

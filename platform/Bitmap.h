@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Bits per pixel of a bitmap. The palette formats hold up to 2, 16 or 256 colours.
@@ -23,8 +24,10 @@ int paletteCapacity(TPixelFormat format); // 2, 16, 256; 0 for the direct format
 // Storage: the direct formats (24 and 32 bits) keep one 32-bit word per pixel in memory order
 // R, G, B, 0xFF (QImage::Format_RGBX8888), so a word read from a row masked with 0x00FFFFFF is
 // the pixel's TColor as it stands. The palette formats keep one byte per pixel, an index into
-// the bitmap's palette (QImage::Format_Indexed8), whose colour table always has exactly
-// paletteCapacity() entries so that every stored index is defined.
+// the bitmap's palette (QImage::Format_Indexed8). The palette holds the bitmap's own entries
+// (those of its file, or those given to it), which may be fewer than the format holds; the
+// image's colour table always has paletteCapacity() entries, the own ones and then black, so an
+// index past the palette still reads as a colour: black.
 class TBitmap {
 public:
     TBitmap();
@@ -48,11 +51,15 @@ public:
     // bitmap already has a palette format, otherwise the default palette of that format).
     void setPixelFormat(TPixelFormat format);
 
-    // The palette of a palette format (paletteCapacity() entries); empty for the direct formats.
+    // The palette of a palette format: its own entries, at most paletteCapacity(); empty for the
+    // direct formats.
     std::vector<TColor> palette() const;
-    // Gives a palette-format bitmap a new colour table; the stored indices stay as they are.
-    // Fewer entries than the format holds are padded with black, more are refused.
+    // Gives a palette-format bitmap a new palette; the stored indices stay as they are. More
+    // entries than the format holds are refused.
     void setPalette(const std::vector<TColor>& colors);
+    // The index of the palette entry nearest a colour, searched over the palette's own entries
+    // only (0 for a palette without entries).
+    int nearestIndex(TColor color) const;
 
     // Copies size, pixel format and pixels of another bitmap (copy by value).
     void assign(const TBitmap& other);
@@ -76,8 +83,9 @@ public:
     // Direct access for pixel work that goes through whole rows.
     const QImage& image() const { return image_; }
     QImage& image() { return image_; }
-    // Takes decoded pixels as they stand; the image must be in the storage layout above.
-    void adopt(QImage image, TPixelFormat format);
+    // Takes decoded pixels as they stand; the image must be in the storage layout above. Of a
+    // palette image's colour table the first `paletteEntries` are its own (all when negative).
+    void adopt(QImage image, TPixelFormat format, int paletteEntries = -1);
 
 private:
     void reallocate(int width, int height);
@@ -88,6 +96,7 @@ private:
     QImage image_; // null while either side is 0
     TPixelFormat format_ = TPixelFormat::pf24bit;
     QList<QRgb> colorTable_; // palette formats: paletteCapacity() opaque entries
+    int paletteEntries_ = 0; // palette formats: how many entries of colorTable_ are the palette
     std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -95,5 +104,5 @@ private:
 std::vector<TColor> defaultPalette(TPixelFormat format);
 
 // Index of the colour of `palette` nearest `color` (squared distance over red, green and blue;
-// ties go to the lowest index).
-int nearestPaletteIndex(const QList<QRgb>& palette, TColor color);
+// ties go to the lowest index); 0 for an empty palette.
+int nearestPaletteIndex(std::span<const QRgb> palette, TColor color);

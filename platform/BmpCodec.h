@@ -14,10 +14,12 @@ constexpr qint64 kMaxBmpPixels = 128LL * 1024 * 1024;
 
 // Pixels decoded from a BMP file, in the storage layout of TBitmap: Format_RGBX8888 for the
 // direct formats, Format_Indexed8 with a colour table of exactly paletteCapacity(format) entries
-// for the palette formats. A 0-byte file gives a null image (0 x 0) in pf24bit.
+// for the palette formats, the file's own `paletteEntries` first and then black. A 0-byte file
+// gives a null image (0 x 0) in pf24bit.
 struct DecodedBmp {
     QImage image;
     TPixelFormat format = TPixelFormat::pf24bit;
+    int paletteEntries = 0;
 };
 
 // Decodes a whole BMP file held in memory: 1, 2, 4 or 8 bits with a colour table (2 bits give

@@ -269,6 +269,7 @@ void takePalette(const FieldReader& in, const InfoFields& fields, qint64 tableSt
         const qint64 at = tableStart + i * entrySize;
         layout.palette.append(qRgb(in.u8(at + 2), in.u8(at + 1), in.u8(at)));
     }
+    layout.paletteEntries = static_cast<int>(entries);
     while (layout.palette.size() < capacity)
         layout.palette.append(qRgb(0, 0, 0)); // an index past the file's table shows black
 }

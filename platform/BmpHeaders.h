@@ -53,6 +53,7 @@ struct Layout {
     ChannelMasks masks; // direct formats only
     // Palette formats: the file's entries, then black up to paletteCapacity(format).
     QList<QRgb> palette;
+    int paletteEntries = 0; // how many entries of `palette` the file has
     qint64 pixelOffset = 0; // within the file, never beyond its end
     TPixelFormat format = TPixelFormat::pf24bit;
 };

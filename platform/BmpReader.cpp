@@ -146,6 +146,7 @@ DecodedBmp decodeBmp(QByteArrayView bytes) {
 
     const bmp::Layout layout = bmp::parseHeaders(bytes);
     result.format = layout.format;
+    result.paletteEntries = layout.paletteEntries;
     if (layout.width == 0 || layout.height == 0) return result;
 
     const QByteArrayView pixels = bytes.sliced(layout.pixelOffset);

@@ -30,7 +30,7 @@ void fillSpan(TBitmap& target, const Span& span, TColor drawn) {
     QImage& image = target.image();
     if (isPaletteFormat(target.pixelFormat())) {
         // One nearest-colour search for the whole span, not one per pixel.
-        const auto index = static_cast<uchar>(nearestPaletteIndex(image.colorTable(), drawn));
+        const auto index = static_cast<uchar>(target.nearestIndex(drawn));
         for (int y = span.top; y < span.bottom; ++y)
             std::fill(image.scanLine(y) + span.left, image.scanLine(y) + span.right, index);
         return;

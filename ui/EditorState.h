@@ -6,6 +6,7 @@
 // the window object; an image is owned here, so replacing one releases its predecessor at once,
 // and a null pointer means the image is absent.
 
+#include "imaging/PaintedColors.h"
 #include "imaging/pal.h"
 #include "platform/Bitmap.h"
 
@@ -32,6 +33,8 @@ extern std::unique_ptr<TBitmap> gridpic;
 extern std::array<TStyleEntry, 2> styles;
 // The last colour census of the skin, the one the palette window shows; null until the first.
 extern std::unique_ptr<Tmakepalette> palmaker;
+// Every colour the painting runs wrote into the skin since it was loaded; the save keeps them.
+extern PaintedColors paintedcolors;
 
 extern QPoint viewpos;  // where the skin's top-left pixel lies in the view
 extern QPoint selstart; // view coordinates

@@ -18,6 +18,7 @@ std::unique_ptr<TBitmap> staggerpic;
 std::unique_ptr<TBitmap> gridpic;
 std::array<TStyleEntry, 2> styles;
 std::unique_ptr<Tmakepalette> palmaker;
+PaintedColors paintedcolors;
 QPoint viewpos;
 QPoint selstart;
 QPoint selend;
@@ -35,6 +36,7 @@ void resetEditorState() {
     gridpic.reset();
     styles = {};
     palmaker.reset();
+    paintedcolors.clear();
     viewpos = selstart = selend = mousepos = QPoint();
     selfixed = selecting = false;
     mark.reset();

@@ -59,7 +59,7 @@ void TForm1::paintkillsClick(QObject*) {
 void TForm1::peintlekill(int x, int y, TBitmap* picture) {
     if (!skin || !picture) return;
     transferMark(*skin, x, y, *picture, markOrientation(reverse->isChecked(), mirror->isChecked()),
-                 PanelLines{ustruct->isChecked(), coulstruct->brushColor()});
+                 PanelLines{ustruct->isChecked(), coulstruct->brushColor()}, &paintedcolors);
 }
 
 // The undo copy is empty until a painting run on the current skin has filled it; an empty copy

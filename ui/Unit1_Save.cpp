@@ -64,7 +64,7 @@ void TForm1::savenewClick(QObject*) {
     faitpalette();
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
-    const std::vector<TColor> palette = rankedPalette(*palmaker);
+    const std::vector<TColor> palette = rankedPalette(*palmaker, paintedcolors);
     {
         TBitmap indexed; // released before the read back needs its memory
         indexed.setPixelFormat(TPixelFormat::pf8bit);

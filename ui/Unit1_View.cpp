@@ -22,6 +22,8 @@ void TForm1::lskinClick(QObject*) {
     // The undo copy belongs to the skin it was taken from; undo must not bring that one back in
     // place of the skin just loaded.
     undoskin->assign(TBitmap());
+    // The marks painted so far were painted on the skin just replaced.
+    paintedcolors.clear();
     PaintBox1->repaintNow();
     // A bar standing past its new maximum is pulled in, and its change handler follows.
     sb1->setMaximum(skin->width());

@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/MarkBrightness.h"
 
+#include "platform/BmpFixtures.h"
 #include "support/Pixels.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -131,6 +133,82 @@ TEST(MarkBrightness, PaletteMarkStoresColoursOfItsOwnPalette) {
         for (int x = 0; x < mark.width(); ++x)
             EXPECT_NE(std::find(palette.begin(), palette.end(), mark.pixel(x, y)), palette.end());
     EXPECT_EQ(mark.pixelFormat(), TPixelFormat::pf8bit);
+}
+
+struct ShortTableCase {
+    int bits; // 8 or 4
+    std::vector<TColor> entries;
+    int position;
+};
+
+// A mark file with `entries.size()` colours in its table, fewer than its depth holds. Its pixels
+// use every entry, one index past the table (which reads as black), and the key at the start.
+TBitmap shortTableMark(const ShortTableCase& c) {
+    const int width = 6, height = 2;
+    const int indices[height][width] = {{0, 1, 1, int(c.entries.size()), 0, 1},
+                                        {1, int(c.entries.size()) - 1, 0, 1, 1, 0}};
+    BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.bitsPerPixel = static_cast<quint16>(c.bits);
+    fields.colorsUsed = static_cast<quint32>(c.entries.size());
+    for (TColor entry : c.entries)
+        fields.palette.push_back(qRgb(entry.red(), entry.green(), entry.blue()));
+    for (int y = height - 1; y >= 0; --y) { // bottom row first
+        QByteArray row;
+        for (int x = 0; x < width; ++x) {
+            if (c.bits == 8)
+                row.append(char(indices[y][x]));
+            else if (x % 2 == 0)
+                row.append(char(indices[y][x] << 4));
+            else
+                row.back() = char(row.back() | indices[y][x]);
+        }
+        while (row.size() % 4 != 0)
+            row.append('\0');
+        fields.pixels += row;
+    }
+    QByteArray bytes = buildBmp(fields);
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    TBitmap mark;
+    mark.loadFromStream(file);
+    return mark;
+}
+
+// A mark keeps exactly its file's colour table, and a brightness change writes the nearest of
+// those colours, never the black that fills the table up to the depth's size.
+TEST(MarkBrightness, ShortColourTablesKeepTheFilesOwnColours) {
+    const TColor white = rgb(255, 255, 255), grey = rgb(100, 100, 100);
+    const ShortTableCase cases[] = {
+        {8, {white, grey}, 1},
+        {8, {white, grey}, 19},
+        {8, {white, grey, rgb(180, 40, 40)}, 6},
+        {4, {white, grey}, 3},
+        {4, {white, grey, rgb(60, 60, 60), rgb(20, 200, 20)}, 15},
+        {4, {rgb(255, 0, 255), rgb(200, 200, 200), rgb(140, 140, 140)}, 5},
+    };
+    for (const ShortTableCase& c : cases) {
+        const TBitmap original = shortTableMark(c);
+        const std::string where = std::to_string(c.bits) + " bits, " +
+                                  std::to_string(c.entries.size()) + " entries, position " +
+                                  std::to_string(c.position);
+        ASSERT_EQ(original.palette(), c.entries) << where;
+        EXPECT_EQ(original.pixel(3, 0), clBlack) << where << ": index past the table";
+        TBitmap mark(original);
+        applyBrightness(original, mark, brightnessOffset(c.position));
+        const TColor key = original.pixel(0, 0);
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x) {
+                const TColor before = original.pixel(x, y);
+                const TColor expected =
+                    before == key
+                        ? key
+                        : nearestEntry(c.entries,
+                                       adjustedBrightness(before, brightnessOffset(c.position)));
+                EXPECT_EQ(mark.pixel(x, y), expected) << where << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(MarkBrightness, EmptyMarkIsLeftAsItIs) {

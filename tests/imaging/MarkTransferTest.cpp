@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,9 @@ TEST(MarkTransfer, KeyColourSkippedInsideThePictureAndFromAPaletteMark) {
 }
 
 // The steps as they stand: column by column, each target pixel read, tested and written alone.
+// The colour values written onto the skin go into `written`.
 void referenceTransfer(TBitmap& skin, int x, int y, const TBitmap& mark, bool reverse, bool mirror,
-                       PanelLines panelLines) {
+                       PanelLines panelLines, std::set<std::int32_t>* written = nullptr) {
     const int w = mark.width(), h = mark.height();
     for (int i = 0; i < w; ++i)
         for (int j = 0; j < h; ++j) {
@@ -100,11 +102,13 @@ void referenceTransfer(TBitmap& skin, int x, int y, const TBitmap& mark, bool re
             skin.canvas().pen().color = v;
             skin.canvas().moveTo(x + i, y + j);
             skin.canvas().lineTo(x + i + 1, y + j);
+            if (written && s != clOutside) written->insert(v.value());
         }
 }
 
 // Random marks at random places around and across the skin's edges, every orientation, with
-// and without panel lines: the same pixels as the steps taken one by one.
+// and without panel lines: the same pixels as the steps taken one by one, and exactly the colours
+// those steps wrote recorded as painted.
 TEST(MarkTransfer, SameAsThePixelByPixelStepsAtAndAcrossTheEdges) {
     std::mt19937 random(3);
     for (int round = 0; round < 300; ++round) {
@@ -126,9 +130,14 @@ TEST(MarkTransfer, SameAsThePixelByPixelStepsAtAndAcrossTheEdges) {
         const PanelLines lines{random() % 2 == 1, TColor(random() % 0x1000000)};
 
         TBitmap expected(skin);
-        referenceTransfer(expected, x, y, mark, reverse, mirror, lines);
-        transferMark(skin, x, y, mark, markOrientation(reverse, mirror), lines);
+        std::set<std::int32_t> written;
+        referenceTransfer(expected, x, y, mark, reverse, mirror, lines, &written);
+        PaintedColors painted;
+        transferMark(skin, x, y, mark, markOrientation(reverse, mirror), lines, &painted);
         ASSERT_EQ(rowsOf(skin), rowsOf(expected)) << "round " << round;
+        ASSERT_EQ(painted.size(), static_cast<int>(written.size())) << "round " << round;
+        for (std::int32_t value : written)
+            ASSERT_TRUE(painted.contains(TColor(value))) << "round " << round;
     }
 }
 

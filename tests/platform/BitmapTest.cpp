@@ -82,7 +82,10 @@ TEST(Bitmap, NearestPaletteColourTiesGoToTheLowestIndex) {
     bitmap.setPalette({TColor::fromRgb(20, 0, 0), clBlack});
     bitmap.setPixel(0, 0, TColor::fromRgb(10, 0, 0));
     EXPECT_EQ(bitmap.image().pixelIndex(0, 0), 0);
-    EXPECT_EQ(bitmap.palette().size(), 256u); // padded with black to the format's size
+    // The palette is the two entries given; an index past them reads as black.
+    EXPECT_EQ(bitmap.palette(), (std::vector<TColor>{TColor::fromRgb(20, 0, 0), clBlack}));
+    bitmap.image().setPixel(0, 0, 200);
+    EXPECT_EQ(bitmap.pixel(0, 0), clBlack);
 }
 
 TEST(Bitmap, ConversionToDirectFormatKeepsEveryColour) {

@@ -22,3 +22,17 @@ inline std::vector<TColor> pixelsOf(const TBitmap& bitmap) {
             all.push_back(bitmap.pixel(x, y));
     return all;
 }
+
+// The entry of `entries` nearest a colour (squared distance over red, green and blue), the
+// lowest index of equally near ones: worked out here apart from the program's searches.
+inline TColor nearestEntry(const std::vector<TColor>& entries, TColor color) {
+    auto distance = [&](TColor e) {
+        const int dr = e.red() - color.red(), dg = e.green() - color.green(),
+                  db = e.blue() - color.blue();
+        return dr * dr + dg * dg + db * db;
+    };
+    TColor best = entries.at(0);
+    for (TColor entry : entries)
+        if (distance(entry) < distance(best)) best = entry;
+    return best;
+}
