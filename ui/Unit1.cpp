@@ -99,6 +99,7 @@ void TForm1::bindEvents() {
         [this](TMouseButton, int x, int y) { PaintBox1MouseMove(PaintBox1, x, y); });
     PaintBox1->setOnMouseUp(
         [this](TMouseButton button, int x, int y) { PaintBox1MouseUp(PaintBox1, button, x, y); });
+    bindWheel();
 
     bindClick(this, lskin, &TForm1::lskinClick);
     bindTrigger(this, opennewskin1, &TForm1::lskinClick);

@@ -155,4 +155,5 @@ private:
     void createMenus();
     void bindEvents();
     void bindActivation();
+    void bindWheel();
 };

@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -63,6 +64,15 @@ void TForm1::createMenus() {
     zoomin1 = item(poppb1, "zoomin1", QStringLiteral("zoom in"));
     zoomout1 = item(poppb1, "zoomout1", QStringLiteral("zoom out"));
     PaintBox1->setPopupMenu(poppb1);
+
+    // The usual keys of a desktop program, named outright: Qt's standard keys differ between
+    // platform themes, and some themes have no key to quit at all. Qt shows each key beside the
+    // caption, which stays as written.
+    opennewskin1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Savenewskin1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    openhelpfile1->setShortcut(QKeySequence(Qt::Key_F1));
 
     // Both menus give an access key of their own to every caption written without one.
     assignAutomaticAccessKeys(MainMenu1);
