@@ -11,7 +11,6 @@
 #include "window/XSession.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -148,10 +147,6 @@ protected:
         if (!missing.isEmpty())
             GTEST_SKIP() << "needs these X tools installed: " << missing.toStdString();
         ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("home/.config")));
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("runtime")));
-        QFile::setPermissions(path("runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(x_.start(path("xvfb.log")));
     }
 
@@ -166,18 +161,8 @@ protected:
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
     ::testing::AssertionResult startProgram() {
-        QProcessEnvironment environment = x_.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), path("home"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        // One screen pixel per layout pixel, whatever the caller's desktop asks for.
-        for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
-                                 "QT_ENABLE_HIGHDPI_SCALING", "QT_STYLE_OVERRIDE",
-                                 "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"})
-            environment.remove(QString::fromLatin1(name));
         QProcess& process = program_.process();
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(x_.programEnvironment(dir_.path()));
         process.setWorkingDirectory(dir_.path());
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(path("program.log"));
@@ -210,6 +195,11 @@ protected:
     ::testing::AssertionResult answerDialog(const QRect& opener, const QString& title,
                                             const QString& file) {
         if (auto clicked = click(opener); !clicked) return clicked;
+        return answerOpenedDialog(title, file);
+    }
+
+    // Answers the file dialog titled `title`, once it shows, with `file`.
+    ::testing::AssertionResult answerOpenedDialog(const QString& title, const QString& file) {
         const std::optional<QString> dialog = x_.waitForWindow(title, 15000);
         if (!dialog)
             return ::testing::AssertionFailure()
@@ -284,6 +274,17 @@ protected:
         return false;
     }
 
+    // With GORVIK_SCREENSHOT naming a PNG file, the window as it stands is kept there, in 256
+    // colours at most, so that the file stays small.
+    void keepScreenshotIfAsked() const {
+        const QString file = qEnvironmentVariable("GORVIK_SCREENSHOT");
+        if (file.isEmpty()) return;
+        const QImage shot = x_.grab(window_);
+        ASSERT_FALSE(shot.isNull()) << "no screenshot of the main window";
+        EXPECT_TRUE(shot.convertToFormat(QImage::Format_Indexed8).save(file, "PNG"))
+            << "screenshot not written to " << file.toStdString();
+    }
+
     QTemporaryDir dir_;
     XSession x_;
     ChildProcess program_;
@@ -316,6 +317,7 @@ TEST_F(PaintingRunTest, PaintUndoPaintAndSaveThroughXInput) {
 
     ASSERT_TRUE(click(kPaint));
     ASSERT_TRUE(viewShows(viewOf(painted), "painted"));
+    keepScreenshotIfAsked();
     ASSERT_TRUE(click(kUndo));
     ASSERT_TRUE(viewShows(viewOf(skin), "undone"));
     ASSERT_TRUE(click(kPaint));
@@ -348,6 +350,44 @@ TEST_F(PaintingRunTest, PaintUndoPaintAndSaveThroughXInput) {
                 reread.pixel(x, y) != TColor::fromRgb(qRed(want), qGreen(want), qBlue(want));
         }
     EXPECT_EQ(differing, 0) << "pixels of the saved file unlike the painted skin";
+}
+
+// Ctrl+O opens the skin dialog; each wheel notch over the view pages a scroll bar, and the view
+// follows the bar.
+TEST_F(PaintingRunTest, CtrlOLoadsASkinAndTheWheelPagesTheView) {
+    const QImage skin = makeSkin();
+    const QString skinFile = path("skin.bmp");
+    writeFile(skin, skinFile);
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_,
+                            QStringLiteral("key"), QStringLiteral("ctrl+o")})
+                    .ok());
+    ASSERT_TRUE(answerOpenedDialog(kOpenTitle, skinFile));
+    ASSERT_TRUE(viewShows(skin, "loaded"));
+
+    // X reports wheel notches as buttons: 4 and 5 up and down, 6 and 7 left and right.
+    const struct {
+        const char* name;
+        QStringList input;
+        QPoint bars;
+    } steps[] = {
+        {"wheel-down", {"click", "5"}, {0, 50}},
+        {"shift-wheel-down", {"keydown", "shift", "click", "5", "keyup", "shift"}, {50, 50}},
+        {"wheel-left", {"click", "6"}, {0, 50}},
+        {"wheel-right", {"click", "7"}, {50, 50}},
+        {"wheel-up", {"click", "4"}, {50, 0}},
+    };
+    const QPoint overView = inView(QPoint(kView.width() / 2, kView.height() / 2));
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                            QStringLiteral("--window"), window_, QString::number(overView.x()),
+                            QString::number(overView.y())})
+                    .ok());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(x_.xdotool(step.input).ok());
+        const QRect shown(step.bars, skin.size() - QSize(step.bars.x(), step.bars.y()));
+        ASSERT_TRUE(viewShows(skin.copy(shown), step.name));
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "window/XSession.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -138,6 +140,25 @@ QProcessEnvironment XSession::environment() const {
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("XAUTHORITY"));
     return environment;
+}
+
+QProcessEnvironment XSession::programEnvironment(const QString& folder) const {
+    const QDir base(folder);
+    base.mkpath(QStringLiteral("home/.config"));
+    base.mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(base.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment program = environment();
+    program.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.insert(QStringLiteral("HOME"), base.filePath(QStringLiteral("home")));
+    program.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                   base.filePath(QStringLiteral("home/.config")));
+    program.insert(QStringLiteral("XDG_RUNTIME_DIR"), base.filePath(QStringLiteral("runtime")));
+    for (const char* name :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING",
+          "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"})
+        program.remove(QString::fromLatin1(name));
+    return program;
 }
 
 CommandResult XSession::run(const QString& program, const QStringList& arguments,

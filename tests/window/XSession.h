@@ -57,6 +57,10 @@ public:
     QString display() const { return display_; }
     // The environment for a client of this server.
     QProcessEnvironment environment() const;
+    // The environment for a Qt program shown on this server through xcb, with its home, its
+    // settings and its runtime folder made below `folder`, and one screen pixel per layout
+    // pixel whatever the caller's desktop asks for.
+    QProcessEnvironment programEnvironment(const QString& folder) const;
 
     // Runs an X tool against this server and waits at most `timeoutMs` for it.
     CommandResult run(const QString& program, const QStringList& arguments,
