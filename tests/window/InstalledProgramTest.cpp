@@ -99,7 +99,10 @@ TEST_F(InstalledProgramTest, HelpFromTheMenuOpensThePageInstalledBesideTheProgra
         << "the launcher was not called; windows: " << x.viewableWindowNames().toStdString();
     const QList<QByteArray> arguments = record.readAll().trimmed().split('\n');
     ASSERT_EQ(arguments.size(), 1);
-    const QString page = QUrl::fromEncoded(arguments.first()).toLocalFile();
+    // The launcher may be handed a file URL or a plain path; both name the page.
+    const QUrl url = QUrl::fromEncoded(arguments.first());
+    const QString page =
+        url.isLocalFile() ? url.toLocalFile() : QString::fromLocal8Bit(arguments.first());
     const QFileInfo expected(installed(QStringLiteral("lib/gorvik/help file.htm")));
     ASSERT_TRUE(expected.isFile());
     EXPECT_EQ(QFileInfo(page).canonicalFilePath().toStdString(),
