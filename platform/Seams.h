@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // ---- picture dialogs ----
@@ -55,11 +56,18 @@ void setMessageBoxScript(MessageBoxScript script);
 void showMessageBox(const QString& text, const QString& caption, TMessageIcon icon);
 
 // ---- the shell's open-document call ----
-// Opens a document with the program registered for it; false when that cannot be done (a
-// missing file included). The call does not wait for the program.
+// Opens a document with the program registered for it, through the desktop's launcher, and
+// returns without waiting. `onFailure` runs when the document cannot be opened: at once for a
+// missing file or a script's no, later from the event loop when the launcher cannot start or
+// ends in failure (xdg-open ends with a code other than 0 when no program takes the document).
+// The launcher belongs to `owner`: when the owner goes first, nothing is reported.
+void shellOpenDocument(QObject* owner, const QString& path, std::function<void()> onFailure);
+// A script answers in place of the launcher, at once: true when the document opened.
 using ShellScript = std::function<bool(const QString& path)>;
 void setShellScript(ShellScript script);
-bool shellOpenDocument(const QString& path);
+// The launcher program, given the document's path as its one argument; "xdg-open" unless a
+// test names another.
+void setDocumentLauncher(const QString& program);
 
 // ---- the application-wide screen cursor ----
 using TCursor = int;

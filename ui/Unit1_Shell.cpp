@@ -45,7 +45,8 @@ void TForm1::exit1Click(QObject*) {
 // The page lies beside the executable, whatever the working directory is.
 void TForm1::openhelpfile1Click(QObject*) {
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help file.htm");
-    if (!shellOpenDocument(path))
+    shellOpenDocument(this, path, [] {
         showMessageBox(QStringLiteral("pas de navigateurs disponibles"), applicationTitle(),
                        TMessageIcon::None);
+    });
 }

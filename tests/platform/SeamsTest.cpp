@@ -8,10 +8,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -108,16 +110,46 @@ TEST(MessageBox, RealBoxIsModalWithOneOkButtonAndTheIcon) {
 }
 
 TEST(Shell, ScriptAnswersAndAMissingFileCannotBeOpened) {
+    QObject owner;
+    int failures = 0;
     std::vector<QString> opened;
-    setShellScript([&](const QString& path) {
-        opened.push_back(path);
-        return true;
-    });
-    EXPECT_TRUE(shellOpenDocument(QStringLiteral("/help/index.html")));
+    for (const bool answer : {true, false}) {
+        setShellScript([&](const QString& path) {
+            opened.push_back(path);
+            return answer;
+        });
+        shellOpenDocument(&owner, QStringLiteral("/help/index.html"), [&] { ++failures; });
+        EXPECT_EQ(failures, answer ? 0 : 1);
+    }
     setShellScript({});
-    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("/help/index.html")});
+    EXPECT_EQ(opened, std::vector<QString>(2, QStringLiteral("/help/index.html")));
     QTemporaryDir folder;
-    EXPECT_FALSE(shellOpenDocument(folder.filePath(QStringLiteral("missing.html"))));
+    shellOpenDocument(&owner, folder.filePath(QStringLiteral("missing.html")), [&] { ++failures; });
+    EXPECT_EQ(failures, 2);
+    EXPECT_TRUE(owner.children().isEmpty()); // no launcher was started for a missing file
+}
+
+// A launcher still running when its owner goes is stopped there and reports no failure.
+TEST(Shell, ALauncherStillRunningWhenItsOwnerGoesReportsNothing) {
+    QTemporaryDir folder;
+    const QString launcher = folder.filePath(QStringLiteral("slow-launcher"));
+    QFile script(launcher);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setDocumentLauncher(launcher);
+    bool failed = false;
+    {
+        QObject owner;
+        shellOpenDocument(&owner, folder.path(), [&] { failed = true; });
+        QProcess* running = owner.findChild<QProcess*>();
+        ASSERT_NE(running, nullptr);
+        ASSERT_TRUE(running->waitForStarted(10000));
+    }
+    setDocumentLauncher(QStringLiteral("xdg-open"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failed);
 }
 
 TEST(ScreenCursor, OverridesTheApplicationCursorAndTellsTheScript) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BmpFiles.h"
 #include "FormFixture.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 
 namespace {
 
@@ -23,17 +25,25 @@ protected:
     }
 };
 
+// A script answers at once; the launcher's answer comes from its end, which the window does
+// not wait for. A launcher records the path it was given.
 TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
     const QString beside =
         QCoreApplication::applicationDirPath() + QStringLiteral("/help file.htm");
     ASSERT_TRUE(QFileInfo::exists(beside)); // the build puts the page beside every program
+    const QString noBrowser = QStringLiteral("pas de navigateurs disponibles");
+    enum class Opener { Script, Launcher, NoLauncher };
     const struct {
         const char* name;
-        bool opened;
+        Opener opener;
+        bool opened; // the script's answer, or whether the launcher ends with code 0
         std::vector<QString> messageTexts;
     } cases[] = {
-        {"a browser opens the page", true, {}},
-        {"nothing can open it", false, {QStringLiteral("pas de navigateurs disponibles")}},
+        {"a browser opens the page", Opener::Script, true, {}},
+        {"nothing can open it", Opener::Script, false, {noBrowser}},
+        {"the launcher opens it", Opener::Launcher, true, {}},
+        {"the launcher finds no browser", Opener::Launcher, false, {noBrowser}},
+        {"no launcher", Opener::NoLauncher, false, {noBrowser}},
     };
     Form1->show();
     const QString start = QDir::currentPath();
@@ -42,10 +52,34 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
         shellPaths.clear();
         messages.clear();
         shellAnswer = c.opened;
+        const QString given = path("given");
+        QFile::remove(given);
+        if (c.opener != Opener::Script) {
+            setShellScript({}); // for good: the script's rows come first
+            const QString launcher = path("launcher");
+            QFile script(launcher);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            // xdg-open ends with 3 when no program takes the document
+            script.write(QStringLiteral("#!/bin/sh\nprintf %s \"$1\" > '%1'\nexit %2\n")
+                             .arg(given)
+                             .arg(c.opened ? 0 : 3)
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            setDocumentLauncher(c.opener == Opener::Launcher ? launcher : path("no-launcher"));
+        }
         ASSERT_TRUE(QDir::setCurrent(dir.path())); // the working directory plays no part
         choose(Form1->Help1, Form1->openhelpfile1);
         QDir::setCurrent(start);
-        EXPECT_EQ(shellPaths, std::vector{beside});
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return Form1->findChildren<QProcess*>().isEmpty(); }, 10000));
+        setDocumentLauncher(QStringLiteral("xdg-open"));
+        if (c.opener == Opener::Script) {
+            EXPECT_EQ(shellPaths, std::vector{beside});
+        }
+        if (c.opener == Opener::Launcher) {
+            EXPECT_EQ(QString::fromUtf8(fileBytes(given)), beside);
+        }
         std::vector<QString> texts;
         for (const MessageBoxCall& call : messages) {
             texts.push_back(call.text);
