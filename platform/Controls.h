@@ -74,6 +74,8 @@ public:
     void invalidate();
 
     void setOnPaint(TPaintEvent handler) { onPaint_ = std::move(handler); }
+    // Mouse events over the box reach these; from a left press over it to the left release,
+    // so do those from anywhere else, at points outside the box.
     void setOnMouseDown(TMouseEvent handler) { onMouseDown_ = std::move(handler); }
     void setOnMouseMove(TMouseEvent handler) { onMouseMove_ = std::move(handler); }
     void setOnMouseUp(TMouseEvent handler) { onMouseUp_ = std::move(handler); }
@@ -93,6 +95,8 @@ protected:
 
 private:
     void clearSurface();
+    bool isOver(const QMouseEvent* event) const;
+    bool takes(const QMouseEvent* event);
 
     TBitmap surface_;
     bool stale_ = true; // the paint handler has still to run for the current contents
@@ -100,6 +104,7 @@ private:
     TMouseEvent onMouseDown_, onMouseMove_, onMouseUp_;
     QMenu* popupMenu_ = nullptr;
     TCursor cursor_ = crDefault;
+    bool leftHolds_ = false; // the left button went down over the box and is still down
 };
 
 // A status bar with text panels of fixed extents; the last panel runs to the bar's right end.

@@ -101,19 +101,39 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, surface_.image());
 }
 
+bool TPaintBox::isOver(const QMouseEvent* event) const {
+    return rect().contains(event->position().toPoint());
+}
+
+// Qt sends a box every mouse event from a press over it to the release of the last button,
+// wherever the mouse goes. Only the left button holds the mouse that way here: from its press
+// over the box to its release, events reach the box from anywhere; otherwise only those over
+// the box do, and the rest are dropped as if they had gone to whatever lies under the mouse.
+bool TPaintBox::takes(const QMouseEvent* event) {
+    const bool leftDown =
+        event->buttons().testFlag(Qt::LeftButton) || event->button() == Qt::LeftButton;
+    leftHolds_ = leftHolds_ && leftDown;
+    return leftHolds_ || isOver(event);
+}
+
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    if (!takes(event)) return;
+    if (event->button() == Qt::LeftButton) leftHolds_ = true;
     if (const auto button = mouseButton(event->button())) report(onMouseDown_, *button, event);
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    if (!takes(event)) return;
     report(onMouseMove_, heldButton(event->buttons()), event);
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    const bool taken = takes(event);
+    if (event->button() == Qt::LeftButton) leftHolds_ = false;
     const auto button = mouseButton(event->button());
-    if (!button) return;
+    if (!taken || !button) return;
     report(onMouseUp_, *button, event);
-    if (*button == TMouseButton::Right && popupMenu_)
+    if (*button == TMouseButton::Right && popupMenu_ && isOver(event))
         popupMenu_->popup(event->globalPosition().toPoint());
 }
 

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(SelectionTest, EveryTransitionOfTheSelectionAndThePick) {
-    const QPoint a(40, 30), b(120, 90), c(70, 200);
+    const QPoint a(40, 30), b(120, 90), c(70, 200), out(-30, 400);
     const struct {
         const char* name;
         std::vector<Action> actions;
@@ -123,6 +123,35 @@ TEST_F(SelectionTest, EveryTransitionOfTheSelectionAndThePick) {
         {"after a reset an armed press still picks",
          {Arm{}, Reset{}, Press{a}},
          {{}, {}, false, false, crCross, 0},
+         {}},
+        // Only the left button holds the mouse: with another, the view hears nothing outside.
+        {"a right drag leaving the view stays where it left",
+         {Press{a, Qt::RightButton}, Move{b}, Move{out}, Release{out, Qt::RightButton}},
+         {a, b, false, true},
+         b},
+        {"a middle drag leaving the view stays where it left",
+         {Press{a, Qt::MiddleButton}, Move{out}, Release{out, Qt::MiddleButton}},
+         {a, {}, false, true},
+         {}},
+        {"a right drag coming back completes over the view",
+         {Press{a, Qt::RightButton}, Move{out}, Move{b}, Release{c, Qt::RightButton}},
+         {a, c, true, false, crDefault},
+         b},
+        {"a middle drag coming back completes over the view",
+         {Press{a, Qt::MiddleButton}, Move{out}, Move{b}, Release{c, Qt::MiddleButton}},
+         {a, c, true, false, crDefault},
+         b},
+        {"a drag left outside goes on at the next move over the view",
+         {Press{a, Qt::RightButton}, Release{out, Qt::RightButton}, Move{b}},
+         {a, b, false, true},
+         b},
+        {"during a left drag a second press outside restarts it there",
+         {Press{a}, Move{out}, Press{out, Qt::RightButton}, Release{out, Qt::RightButton}},
+         {out, out, true, false, crDefault},
+         out},
+        {"after a left drag only the view hears the next right drag",
+         {Press{a}, Release{b}, Reset{}, Press{a, Qt::RightButton}, Move{out}},
+         {a, {}, false, true},
          {}},
     };
     for (const auto& testCase : cases) {
@@ -182,6 +211,15 @@ TEST_F(SelectionTest, RightClickSelectsBeforeThePopupOpensOnlyWithoutASelection)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(state(), (SelectionState{{60, 70}, {60, 70}, true, false, crDefault}));
     popup->close();
+
+    // Released outside the view, the right button opens nothing, during a left drag too.
+    perform(Press{{90, 20}, Qt::RightButton});
+    perform(Release{{500, 20}, Qt::RightButton});
+    EXPECT_FALSE(popup->isVisible());
+    perform(Press{{90, 20}});
+    perform(Press{{90, 20}, Qt::RightButton});
+    perform(Release{{500, 20}, Qt::RightButton});
+    EXPECT_FALSE(popup->isVisible());
 }
 
 TEST_F(SelectionTest, PickTakesTheColourTheViewShows) {
