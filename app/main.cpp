@@ -7,8 +7,13 @@
 #include <QApplication>
 #include <QIcon>
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+int main(int, char** argv) {
+    // The program takes no command line: Qt hears only the program's name, so options of its
+    // own such as -reverse or -qwindowtitle change nothing. The platform plugin still follows
+    // the environment.
+    int argumentCount = 1;
+    char* programNameOnly[] = {argv[0], nullptr};
+    QApplication application(argumentCount, programNameOnly);
     setApplicationTitle(QStringLiteral("gorvik"));
     installFontSubstitutes();
 

@@ -166,7 +166,11 @@ protected:
         process.setWorkingDirectory(dir_.path());
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(path("program.log"));
-        process.start(QStringLiteral(GORVIK_PROGRAM), {});
+        // Options Qt would act on, mirroring the window and changing its caption: the program
+        // takes no command line, so everything below finds the window as laid out.
+        process.start(QStringLiteral(GORVIK_PROGRAM),
+                      {QStringLiteral("-reverse"), QStringLiteral("-qwindowtitle"),
+                       QStringLiteral("another caption")});
         if (!process.waitForStarted(10000))
             return ::testing::AssertionFailure() << "the program did not start";
         const std::optional<QString> window = x_.waitForWindow(kMainTitle, 20000);
