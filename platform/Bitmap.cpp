@@ -6,8 +6,10 @@
 #include "platform/Errors.h"
 #include "platform/Seams.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <algorithm>
@@ -69,8 +71,9 @@ private:
 // Why the system refused a write to the file, else `otherwise`. Qt keeps the system's reason
 // only for a write that fails outright; one that the system cuts short after some bytes (a full
 // disk, the file size limit) leaves "Unknown error". Writing on from there fails at once and
-// records the reason. The file is abandoned afterwards, so the byte this adds does no harm.
-QString systemReason(QSaveFile& file, const QString& otherwise) {
+// records the reason. The file is abandoned afterwards, or is already incomplete where it was
+// written in place, so the byte this adds does no harm.
+QString systemReason(QFileDevice& file, const QString& otherwise) {
     const QString unknown = QFile().errorString();
     const auto known = [&] {
         return file.error() != QFileDevice::NoError && file.errorString() != unknown;
@@ -80,6 +83,33 @@ QString systemReason(QSaveFile& file, const QString& otherwise) {
         file.flush();
     }
     return known() ? file.errorString() : otherwise;
+}
+
+EPlatformError cannotCreate(const QString& fileName, const QString& reason) {
+    return EPlatformError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(nativeName(fileName), reason));
+}
+
+EPlatformError cannotWrite(const QString& fileName, const QString& reason) {
+    return EPlatformError(
+        QStringLiteral("Cannot write file \"%1\". %2").arg(nativeName(fileName), reason));
+}
+
+// A folder that refuses the new file written beside the target may still hold a target that
+// can itself be written.
+bool onlyWritableInPlace(const QString& fileName) {
+    const QFileInfo target(fileName);
+    return target.isFile() && target.isWritable() &&
+           !QFileInfo(QFileInfo(target.canonicalFilePath()).absolutePath()).isWritable();
+}
+
+// Writes the whole encoded file over the target where it stands. Nothing is written until the
+// file is encoded, so only the write itself can fail, leaving the target as far as it went.
+void writeInPlace(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) throw cannotCreate(fileName, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw cannotWrite(fileName, systemReason(file, file.errorString()));
 }
 
 } // namespace
@@ -361,31 +391,34 @@ void TBitmap::saveToStream(QIODevice& device) const {
 
 void TBitmap::saveToFile(const QString& fileName) const {
     // The file is written beside the target under a temporary name and takes the target's
-    // place only once it is complete, so a failed write never destroys an existing file.
+    // place only once it is complete, so a failed write never destroys an existing file. Only
+    // where the folder refuses that new file but the target can be written is it written over.
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EPlatformError(QStringLiteral("Cannot create file \"%1\". %2")
-                                 .arg(nativeName(fileName), file.errorString()));
-    auto writeFailed = [&](const QString& reason) {
-        return EPlatformError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(nativeName(fileName), reason));
-    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (!onlyWritableInPlace(fileName)) throw cannotCreate(fileName, file.errorString());
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        saveToStream(encoded);
+        writeInPlace(fileName, encoded.data());
+        fileWritten(fileName);
+        return;
+    }
     try {
         saveToStream(file);
     } catch (const EPlatformError& error) {
         const QString reason = systemReason(file, error.message());
         file.cancelWriting();
-        throw writeFailed(reason);
+        throw cannotWrite(fileName, reason);
     }
     // QSaveFile takes no note of a failure in the write that empties its buffer when it commits,
     // and would put the incomplete file in the target's place; the buffer is emptied here first.
     if (!file.flush()) {
         const QString reason = systemReason(file, file.errorString());
         file.cancelWriting();
-        throw writeFailed(reason);
+        throw cannotWrite(fileName, reason);
     }
-    if (!file.commit()) throw writeFailed(file.errorString());
+    if (!file.commit()) throw cannotWrite(fileName, file.errorString());
     fileWritten(fileName);
 }
 

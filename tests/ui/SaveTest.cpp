@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTimer>
 #include <bit>
@@ -377,28 +378,31 @@ TEST_F(FailedSaveTest, AWriteCutShortKeepsTheOldFile) {
     EXPECT_EQ(fileBytes(name).size(), savedSize());
 }
 
-// Makes a folder refuse new files for as long as it lives. Root passes over permissions, so for
-// root the folder is made immutable instead.
-class LockedFolder {
+// Takes the write permission from a folder (no new files there) or a file (no writes to it) for
+// as long as it lives. Root passes over permissions, so for root it is made immutable instead.
+class WriteLock {
 public:
-    explicit LockedFolder(QString folder) : folder_(std::move(folder)) {
+    explicit WriteLock(QString locked)
+        : locked_(std::move(locked)), folder_(QFileInfo(locked_).isDir()) {
         if (geteuid() == 0)
             immutable_ = setImmutable(true);
         else
-            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+            QFile::setPermissions(locked_, folder_ ? QFile::ReadOwner | QFile::ExeOwner
+                                                   : QFile::Permissions(QFile::ReadOwner));
     }
-    ~LockedFolder() {
+    ~WriteLock() {
         if (immutable_)
             setImmutable(false);
         else
-            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(locked_, QFile::ReadOwner | QFile::WriteOwner |
+                                               (folder_ ? QFile::ExeOwner : QFile::Permissions()));
     }
-    LockedFolder(const LockedFolder&) = delete;
-    LockedFolder& operator=(const LockedFolder&) = delete;
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
 
-    // Tries what the save will try: creating a file there.
+    // Tries what the save will try first: creating a file in the locked folder.
     bool refusesNewFiles() const {
-        QFile probe(folder_ + QStringLiteral("/probe"));
+        QFile probe(locked_ + QStringLiteral("/probe"));
         if (!probe.open(QIODevice::WriteOnly)) return true;
         probe.remove();
         return false;
@@ -411,7 +415,7 @@ public:
 
 private:
     bool setImmutable(bool on) const {
-        const int fd = open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY);
+        const int fd = open(QFile::encodeName(locked_).constData(), O_RDONLY);
         if (fd < 0) return false;
         int flags = 0;
         bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -423,20 +427,73 @@ private:
         return done;
     }
 
-    QString folder_;
+    QString locked_;
+    bool folder_;
     bool immutable_ = false;
 };
 
+// The save writes beside the chosen file first. Where the folder refuses that, a file of the
+// chosen name that can be written is written over where it stands; without one, or with one
+// that cannot be written, nothing changes. Written in place, a write cut short is reported.
 TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
     const QString folder = path("locked");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
-    const LockedFolder lock(folder);
-    if (!lock.refusesNewFiles()) GTEST_SKIP() << "no way to make a folder refuse new files here";
-    paintSkin();
-    save(folder + "/out.bmp");
-    expectFailedSaveSaying(QStringLiteral("Cannot create file %1. %2.")
-                               .arg(quoted(folder + "/out.bmp"), lock.reason()));
-    EXPECT_TRUE(entries(folder).isEmpty());
+    const QString name = folder + "/out.bmp";
+    enum class Target { None, Writable, Locked };
+    const struct {
+        const char* name;
+        Target target;
+        std::optional<rlim_t> sizeLimit;
+    } cases[] = {
+        {"no file of that name", Target::None, {}},
+        {"a file that can be written", Target::Writable, {}},
+        {"a file that cannot be written", Target::Locked, {}},
+        {"a write cut short", Target::Writable, 1078},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+        if (c.target != Target::None) {
+            QFile old(name);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old skin");
+        }
+        paintSkin();
+        QString reason;
+        {
+            std::optional<WriteLock> lockedFile;
+            if (c.target == Target::Locked) lockedFile.emplace(name);
+            const WriteLock lock(folder);
+            if (!lock.refusesNewFiles())
+                GTEST_SKIP() << "no way to make a folder refuse new files here";
+            reason = lock.reason();
+            std::optional<FileSizeLimit> lowered;
+            if (c.sizeLimit) {
+                ASSERT_TRUE(lowered.emplace(*c.sizeLimit).set());
+            }
+            save(name);
+        }
+        const QStringList left = c.target == Target::None ? QStringList{} : QStringList{"out.bmp"};
+        EXPECT_EQ(entries(folder), left);
+        if (c.sizeLimit) {
+            expectFailedSaveSaying(
+                QStringLiteral("Cannot write file %1. File too large.").arg(quoted(name)));
+            EXPECT_EQ(fileBytes(name).size(), qsizetype(*c.sizeLimit));
+        } else if (c.target == Target::Writable) {
+            ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+            EXPECT_EQ(fileBytes(name).size(), savedSize());
+            EXPECT_EQ(pixelsOf(*skin), painted); // read back from the file written in place
+            EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file saved"));
+        } else if (c.target == Target::Locked) {
+            expectFailedSaveSaying(QStringLiteral("Cannot create file %1. Existing file %2 is not "
+                                                  "writable.")
+                                       .arg(quoted(name), QDir::toNativeSeparators(name)));
+            EXPECT_EQ(fileBytes(name), QByteArray("the old skin"));
+        } else {
+            expectFailedSaveSaying(
+                QStringLiteral("Cannot create file %1. %2.").arg(quoted(name), reason));
+        }
+    }
 }
 
 // Another program changes the saved file between the write and the read back. The read back
