@@ -50,7 +50,8 @@ void showProgress() {
 } // namespace
 
 void TForm1::savenewClick(QObject*) {
-    if (!skin) {
+    // An empty skin (read from a 0-byte file) would make a 0 x 0 file other programs refuse.
+    if (!skin || skin->empty()) {
         sb->setPanelText(1, QStringLiteral("error: no file loaded"));
         return;
     }

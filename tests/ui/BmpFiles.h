@@ -24,3 +24,5 @@ TColor patternColor(int x, int y);
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
+// Makes `bytes` the whole content of a file; false when it cannot be written.
+bool writeBytes(const QString& path, const QByteArray& bytes);

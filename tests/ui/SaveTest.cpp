@@ -61,13 +61,28 @@ protected:
     std::vector<TCursor> cursors;
 };
 
+// An empty skin, read from a 0-byte file, counts as none: nothing is written over the file.
 TEST_F(SaveTest, WithoutASkinOnlyPanelOneSpeaks) {
-    save(path("out.bmp"));
-    EXPECT_EQ(Form1->sb->panelText(1), QStringLiteral("error: no file loaded"));
-    EXPECT_EQ(Form1->sb->panelText(0), QString());
-    EXPECT_TRUE(dialogKinds.empty());
-    EXPECT_TRUE(cursors.empty());
-    EXPECT_FALSE(QFile::exists(path("out.bmp")));
+    const QString name = path("out.bmp");
+    ASSERT_TRUE(writeBytes(name, "the old skin"));
+    ASSERT_TRUE(writeBytes(path("empty.bmp"), {}));
+    for (const bool emptySkin : {false, true}) {
+        SCOPED_TRACE(emptySkin ? "empty skin" : "no skin");
+        if (emptySkin) {
+            clickLoadSkin(path("empty.bmp"));
+            ASSERT_NE(skin, nullptr);
+            ASSERT_TRUE(messages.empty());
+            dialogKinds.clear();
+        }
+        const QString panel0 = Form1->sb->panelText(0);
+        save(name);
+        EXPECT_EQ(Form1->sb->panelText(1), QStringLiteral("error: no file loaded"));
+        EXPECT_EQ(Form1->sb->panelText(0), panel0);
+        EXPECT_TRUE(dialogKinds.empty());
+        EXPECT_TRUE(cursors.empty());
+        EXPECT_TRUE(showpal->isHidden());
+        EXPECT_EQ(fileBytes(name), QByteArray("the old skin"));
+    }
 }
 
 TEST_F(SaveTest, CancelChangesNothing) {
@@ -454,9 +469,7 @@ TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
         ASSERT_TRUE(QDir(folder).removeRecursively());
         ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
         if (c.target != Target::None) {
-            QFile old(name);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("the old skin");
+            ASSERT_TRUE(writeBytes(name, "the old skin"));
         }
         paintSkin();
         QString reason;
