@@ -214,12 +214,19 @@ void takeGeometry(const InfoFields& fields, bool& bitFields, Layout& layout) {
     const qint64 height = std::abs(fields.height); // 64-bit: no overflow for the lowest value
     if (layout.topDown && layout.encoding != Encoding::Plain)
         throwInvalid(QStringLiteral("compressed image stored top-down"));
-    if (fields.width > kMaxBmpSide || height > kMaxBmpSide || fields.width * height > kMaxBmpPixels)
-        throwInvalid(QStringLiteral("%1 x %2 pixels is larger than %3 x %3 or %4 megapixels")
+    // The message names the one limit the size breaks.
+    const auto tooLarge = [&](const char* how, qint64 limit, const char* unit) {
+        throwInvalid(QStringLiteral("%1 x %2 pixels is too %3 (at most %4 %5)")
                          .arg(fields.width)
                          .arg(height)
-                         .arg(kMaxBmpSide)
-                         .arg(kMaxBmpPixels / (1024 * 1024)));
+                         .arg(QLatin1String(how))
+                         .arg(limit)
+                         .arg(QLatin1String(unit)));
+    };
+    if (fields.width > kMaxBmpSide) tooLarge("wide", kMaxBmpSide, "pixels");
+    if (height > kMaxBmpSide) tooLarge("tall", kMaxBmpSide, "pixels");
+    if (fields.width * height > kMaxBmpPixels)
+        tooLarge("large", kMaxBmpPixels / (1024 * 1024), "megapixels in all");
     layout.width = static_cast<int>(fields.width);
     layout.height = static_cast<int>(height);
     layout.bitsPerPixel = bits;

@@ -271,17 +271,24 @@ TEST(BmpCodec, MalformedFilesGiveTheirMessage) {
          }),
          invalid("compressed image stored top-down")},
         {"too wide", with([](BmpFields& f) { f.width = 16385; }),
-         invalid("16385 x 1 pixels is larger than 16384 x 16384 or 128 megapixels")},
+         invalid("16385 x 1 pixels is too wide (at most 16384 pixels)")},
+        {"too tall", with([](BmpFields& f) { f.height = -16385; }),
+         invalid("1 x 16385 pixels is too tall (at most 16384 pixels)")},
         {"too many pixels", with([](BmpFields& f) {
              f.width = 16384;
              f.height = -16384;
          }),
-         invalid("16384 x 16384 pixels is larger than 16384 x 16384 or 128 megapixels")},
+         invalid("16384 x 16384 pixels is too large (at most 128 megapixels in all)")},
+        {"one row too many pixels", with([](BmpFields& f) {
+             f.width = 16384;
+             f.height = 8193;
+         }),
+         invalid("16384 x 8193 pixels is too large (at most 128 megapixels in all)")},
         {"really big", with([](BmpFields& f) {
              f.width = 3000000;
              f.height = 2000000;
          }),
-         invalid("3000000 x 2000000 pixels is larger than 16384 x 16384 or 128 megapixels")},
+         invalid("3000000 x 2000000 pixels is too wide (at most 16384 pixels)")},
         {"mask with a gap", with([](BmpFields& f) {
              f.bitsPerPixel = 16;
              f.compression = 3;

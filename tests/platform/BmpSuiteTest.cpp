@@ -57,8 +57,7 @@ const std::map<QString, QString> kRefused = {
     {"b/badpalettesize.bmp", invalid("palette of 305402420 colours does not fit in the file")},
     {"b/badplanes.bmp", invalid("30000 colour planes (must be 1)")},
     {"b/badwidth.bmp", invalid("negative width -127")},
-    {"b/reallybig.bmp",
-     invalid("3000000 x 2000000 pixels is larger than 16384 x 16384 or 128 megapixels")},
+    {"b/reallybig.bmp", invalid("3000000 x 2000000 pixels is too wide (at most 16384 pixels)")},
     {"b/rletopdown.bmp", invalid("compressed image stored top-down")},
     {"b/shortfile.bmp", kStreamReadError},
 };
