@@ -66,6 +66,19 @@ TBitmap directMark(TPixelFormat format) {
     return mark;
 }
 
+// A mark outlined in black: black is the first colour met after the key, so the first pixels
+// adjusted are black ones.
+TBitmap outlinedMark() {
+    const TColor key = rgb(255, 0, 255), k = clBlack, red = rgb(200, 30, 30);
+    const TColor rows[3][4] = {{key, k, k, key}, {k, red, red, k}, {key, k, k, key}};
+    TBitmap mark;
+    mark.setSize(4, 3);
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            mark.setPixel(x, y, rows[y][x]);
+    return mark;
+}
+
 // An 8-bit mark whose palette holds a few greys and reds; every pixel uses one of them.
 TBitmap paletteMark() {
     TBitmap mark;
@@ -108,7 +121,7 @@ void expectSamePixels(const TBitmap& actual, const TBitmap& expected, const std:
 
 TEST(MarkBrightness, EveryPositionFromTheOriginalKeyLeftAlone) {
     const TBitmap originals[] = {directMark(TPixelFormat::pf24bit),
-                                 directMark(TPixelFormat::pf32bit), paletteMark()};
+                                 directMark(TPixelFormat::pf32bit), outlinedMark(), paletteMark()};
     for (const TBitmap& original : originals) {
         TBitmap mark(original);
         // Positions in a jumbled order: each result may depend only on the position itself.

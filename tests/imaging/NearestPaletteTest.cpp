@@ -45,6 +45,12 @@ TEST(NearestPalette, LeastSquaredDistanceAndTiesToTheLowestIndex) {
          TColor::fromRgb(16, 16, 16),
          0},
         {"one entry far away", {clWhite}, clBlack, 0},
+        // (3, 3, 3) is the far corner of its cell from the second entry and the near corner
+        // from the first, exactly as far from both.
+        {"tie at the edge of what can reach the cell",
+         {TColor::fromRgb(6, 6, 6), TColor::fromRgb(0, 0, 0)},
+         TColor::fromRgb(3, 3, 3),
+         0},
     };
     for (const NearestCase& c : cases) {
         const NearestPalette nearest(c.palette);

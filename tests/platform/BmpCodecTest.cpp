@@ -301,6 +301,13 @@ TEST(BmpCodec, MalformedFilesGiveTheirMessage) {
              f.masks = {0xFF0000, 0x01FF00, 0xFF};
          }),
          invalid("red and green masks overlap")},
+        {"alpha mask of a 56-byte header over red", with([](BmpFields& f) {
+             f.headerSize = 56;
+             f.bitsPerPixel = 32;
+             f.compression = 3;
+             f.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF0000};
+         }),
+         invalid("red and alpha masks overlap")},
         {"mask wider than the pixel", with([](BmpFields& f) {
              f.bitsPerPixel = 16;
              f.compression = 3;
