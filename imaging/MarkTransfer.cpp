@@ -77,6 +77,8 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
     if (firstColumn == endColumn || firstRow == endRow) return;
 
     const std::int32_t key = mark.pixel(0, 0).value();
+    // The working skin is 24-bit, except where its conversion ran out of memory and left it in
+    // its file's palette format; such a skin takes pixel writes, each the nearest palette colour.
     const bool directSkin = !isPaletteFormat(skin.pixelFormat());
     const bool flipColumns = flipsColumns(orientation);
     const bool flipRows = flipsRows(orientation);

@@ -83,7 +83,7 @@ TEST(MarkTransfer, KeyColourSkippedInsideThePictureAndFromAPaletteMark) {
 }
 
 // The steps as they stand: column by column, each target pixel read, tested and written alone.
-// The colour values written onto the skin go into `written`.
+// The colour values the skin holds where a mark pixel was written go into `written`.
 void referenceTransfer(TBitmap& skin, int x, int y, const TBitmap& mark, bool reverse, bool mirror,
                        PanelLines panelLines, std::set<std::int32_t>* written = nullptr) {
     const int w = mark.width(), h = mark.height();
@@ -102,13 +102,15 @@ void referenceTransfer(TBitmap& skin, int x, int y, const TBitmap& mark, bool re
             skin.canvas().pen().color = v;
             skin.canvas().moveTo(x + i, y + j);
             skin.canvas().lineTo(x + i + 1, y + j);
-            if (written && s != clOutside) written->insert(v.value());
+            // What the skin holds now: the value itself, or on an 8-bit skin its nearest entry.
+            if (written && s != clOutside) written->insert(skin.pixel(x + i, y + j).value());
         }
 }
 
 // Random marks at random places around and across the skin's edges, every orientation, with
 // and without panel lines: the same pixels as the steps taken one by one, and exactly the colours
-// those steps wrote recorded as painted.
+// those steps wrote recorded as painted. The skin is 24-bit, and in every third round 8-bit, as
+// it stays when its conversion runs out of memory.
 TEST(MarkTransfer, SameAsThePixelByPixelStepsAtAndAcrossTheEdges) {
     std::mt19937 random(3);
     for (int round = 0; round < 300; ++round) {
@@ -124,6 +126,7 @@ TEST(MarkTransfer, SameAsThePixelByPixelStepsAtAndAcrossTheEdges) {
         for (int y = 0; y < skin.height(); ++y)
             for (int x = 0; x < skin.width(); ++x)
                 skin.setPixel(x, y, TColor(random() % 0x1000000));
+        if (round % 3 == 0) skin.setPixelFormat(TPixelFormat::pf8bit);
         const int x = static_cast<int>(random() % 31) - 15,
                   y = static_cast<int>(random() % 27) - 13;
         const bool reverse = random() % 2, mirror = random() % 2;
