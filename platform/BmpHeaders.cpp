@@ -262,7 +262,8 @@ void takePalette(const FieldReader& in, const InfoFields& fields, qint64 tableSt
     const bool offsetValid = offBits >= tableStart;
     const qint64 tableEnd = offsetValid ? qint64{offBits} : tableStart + declared * entrySize;
     layout.pixelOffset = tableEnd;
-    if (layout.pixelOffset > in.size()) throwReadError();
+    const bool wholeFile = in.size() < kMaxHeadBytes;
+    if (wholeFile && layout.pixelOffset > in.size()) throwReadError();
     if (fileColors == 0) return;
 
     // A table larger than the format's is read in part, but only when it really is in the file.
@@ -283,8 +284,8 @@ void takePalette(const FieldReader& in, const InfoFields& fields, qint64 tableSt
 
 } // namespace
 
-Layout parseHeaders(QByteArrayView file) {
-    const FieldReader in(file);
+Layout parseHeaders(QByteArrayView head) {
+    const FieldReader in(head);
     if (in.size() < kFileHeaderSize) throwReadError();
     if (in.u8(0) != 'B' || in.u8(1) != 'M') throw EPlatformError(kInvalidBitmap);
 

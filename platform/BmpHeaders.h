@@ -18,6 +18,10 @@ constexpr qint64 kFileHeaderSize = 14;
 constexpr qint64 kInfoHeaderSize = 40;
 constexpr qint32 kPixelsPerMetre = 3780; // 96 pixels per inch
 
+// The most bytes parseHeaders reads: the file header, the longest info header and a colour
+// table of 256 four-byte entries.
+constexpr qint64 kMaxHeadBytes = kFileHeaderSize + 124 + 256 * 4;
+
 // Values of the info header's compression field.
 enum Compression : quint32 {
     kRgb = 0,
@@ -54,12 +58,14 @@ struct Layout {
     // Palette formats: the file's entries, then black up to paletteCapacity(format).
     QList<QRgb> palette;
     int paletteEntries = 0; // how many entries of `palette` the file has
-    qint64 pixelOffset = 0; // within the file, never beyond its end
+    qint64 pixelOffset = 0; // within the file, never beyond its end when the file is known whole
     TPixelFormat format = TPixelFormat::pf24bit;
 };
 
-// Reads and checks the headers of a file of at least one byte; raises EPlatformError.
-Layout parseHeaders(QByteArrayView file);
+// Reads and checks the headers at the start of a file of at least one byte: `head` holds the
+// whole file, or at least its first kMaxHeadBytes. Raises EPlatformError. Of a longer file only
+// the head is known, so a pixel offset past its end is not checked here.
+Layout parseHeaders(QByteArrayView head);
 
 [[noreturn]] void throwInvalid(const QString& reason);
 [[noreturn]] void throwReadError();

@@ -5,9 +5,13 @@
 #include "platform/BmpRle.h"
 #include "platform/Errors.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -92,28 +96,102 @@ private:
     bool byteChannels_;
 };
 
-// Uncompressed rows: all of them must be in the file, the last one's padding excepted.
-void checkPlainPixelsPresent(const bmp::Layout& layout, qint64 available) {
-    const qint64 stride = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel);
-    const qint64 lastRow = (qint64{layout.width} * layout.bitsPerPixel + 7) / 8;
-    if (available < stride * (layout.height - 1) + lastRow) bmp::throwReadError();
+// The bytes of a file in order: the head the headers are read from, then the rest straight
+// from the device, never more than asked for.
+class PixelSource {
+public:
+    explicit PixelSource(QIODevice& device) : device_(device) {}
+
+    // The first kMaxHeadBytes of the file, or all of it when it is shorter.
+    const QByteArray& readHead() {
+        head_.resize(bmp::kMaxHeadBytes);
+        head_.truncate(readFromDevice(head_.data(), head_.size()));
+        return head_;
+    }
+
+    // Moves on to `offset` from the file's start; "Stream read error" when the file ends before.
+    void skipTo(qint64 offset) {
+        headPos_ = std::min(offset, head_.size());
+        char scratch[16 * 1024];
+        for (qint64 left = offset - headPos_; left > 0;) {
+            const qint64 got = readFromDevice(scratch, std::min<qint64>(left, sizeof scratch));
+            if (got == 0) bmp::throwReadError();
+            left -= got;
+        }
+    }
+
+    // Up to `count` bytes into `to`, fewer only where the file ends; returns how many.
+    qint64 read(char* to, qint64 count) {
+        const qint64 fromHead = std::min(count, head_.size() - headPos_);
+        std::memcpy(to, head_.constData() + headPos_, static_cast<std::size_t>(fromHead));
+        headPos_ += fromHead;
+        return fromHead + readFromDevice(to + fromHead, count - fromHead);
+    }
+
+    QByteArray readAtMost(qint64 count) {
+        QByteArray bytes(count, Qt::Uninitialized);
+        bytes.truncate(read(bytes.data(), count));
+        return bytes;
+    }
+
+private:
+    qint64 readFromDevice(char* to, qint64 count) {
+        qint64 total = 0;
+        while (total < count) {
+            const qint64 got = device_.read(to + total, count - total);
+            if (got < 0) throw EReadFailure(device_.errorString());
+            if (got == 0) break; // the end of the file
+            total += got;
+        }
+        return total;
+    }
+
+    QIODevice& device_;
+    QByteArray head_;
+    qint64 headPos_ = 0;
+};
+
+// The most bytes the pixels of the layout can take in the file: every row of an uncompressed
+// picture; for run-length data every pixel in a run of its own, an end of line for each row
+// and the end of the bitmap.
+qint64 pixelBytesBound(const bmp::Layout& layout) {
+    const qint64 pixels = qint64{layout.width} * layout.height;
+    const qint64 escapes = 2 * qint64{layout.height} + 2;
+    switch (layout.encoding) {
+    case bmp::Encoding::Plain:
+        return bmp::paddedRowBytes(layout.width, layout.bitsPerPixel) * layout.height;
+    case bmp::Encoding::Rle24:
+        return 4 * pixels + escapes; // a count and three bytes of colour
+    case bmp::Encoding::Rle4:
+    case bmp::Encoding::Rle8:
+        break;
+    }
+    return 2 * pixels + escapes; // a count and an index
 }
 
-void decodePlain(const bmp::Layout& layout, const uchar* pixels, QImage& image) {
+// Uncompressed rows, read a chunk at a time straight into the image. All of them must be in the
+// file, the last one's padding excepted.
+void decodePlain(const bmp::Layout& layout, PixelSource& source, QImage& image) {
+    constexpr qint64 kChunkBytes = 1 << 20;
     const qint64 stride = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel);
-    const auto forEachRow = [&](const auto& decodeRow) {
-        for (int row = 0; row < layout.height; ++row)
-            decodeRow(pixels + stride * row,
-                      image.scanLine(layout.topDown ? row : layout.height - 1 - row));
-    };
-    if (layout.bitsPerPixel <= 8) {
-        forEachRow([&](const uchar* source, uchar* line) {
-            decodeIndexedRow(source, layout.width, layout.bitsPerPixel, line);
-        });
-    } else {
-        const DirectRowDecoder decodeDirect(layout.masks, layout.bitsPerPixel);
-        forEachRow(
-            [&](const uchar* source, uchar* line) { decodeDirect(source, layout.width, line); });
+    const qint64 lastRowBytes = (qint64{layout.width} * layout.bitsPerPixel + 7) / 8;
+    const int rowsPerChunk =
+        static_cast<int>(std::clamp<qint64>(kChunkBytes / stride, 1, layout.height));
+    std::optional<DirectRowDecoder> decodeDirect;
+    if (layout.bitsPerPixel > 8) decodeDirect.emplace(layout.masks, layout.bitsPerPixel);
+    QByteArray chunk(stride * rowsPerChunk, Qt::Uninitialized);
+    for (int row = 0; row < layout.height;) {
+        const int rows = std::min(rowsPerChunk, layout.height - row);
+        const qint64 got = source.read(chunk.data(), stride * rows);
+        if (got < stride * (rows - 1) + lastRowBytes) bmp::throwReadError();
+        for (int i = 0; i < rows; ++i, ++row) {
+            const auto* from = reinterpret_cast<const uchar*>(chunk.constData()) + stride * i;
+            uchar* line = image.scanLine(layout.topDown ? row : layout.height - 1 - row);
+            if (decodeDirect)
+                (*decodeDirect)(from, layout.width, line);
+            else
+                decodeIndexedRow(from, layout.width, layout.bitsPerPixel, line);
+        }
     }
 }
 
@@ -123,10 +201,7 @@ QImage blankImage(const bmp::Layout& layout) {
     const bool indexed = layout.bitsPerPixel <= 8;
     QImage image(layout.width, layout.height,
                  indexed ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
-    if (image.isNull())
-        bmp::throwInvalid(QStringLiteral("not enough memory for %1 x %2 pixels")
-                              .arg(layout.width)
-                              .arg(layout.height));
+    if (image.isNull()) throw EOutOfMemory(layout.width, layout.height);
     if (indexed) {
         std::memset(image.bits(), 0, image.sizeInBytes()); // row padding included
         image.setColorTable(layout.palette);
@@ -140,28 +215,46 @@ QImage blankImage(const bmp::Layout& layout) {
 
 } // namespace
 
-DecodedBmp decodeBmp(QByteArrayView bytes) {
+DecodedBmp readBmp(QIODevice& device) {
+    PixelSource source(device);
     DecodedBmp result;
-    if (bytes.isEmpty()) return result;
+    const QByteArray& head = source.readHead();
+    if (head.isEmpty()) return result;
 
-    const bmp::Layout layout = bmp::parseHeaders(bytes);
+    const bmp::Layout layout = bmp::parseHeaders(head);
     result.format = layout.format;
     result.paletteEntries = layout.paletteEntries;
     if (layout.width == 0 || layout.height == 0) return result;
+    const qint64 pixelBytes = pixelBytesBound(layout);
+    if (layout.pixelOffset > kMaxBmpFileBytes - pixelBytes)
+        bmp::throwInvalid(QStringLiteral("pixel data at byte %1 lies past the largest bitmap file")
+                              .arg(layout.pixelOffset));
+    source.skipTo(layout.pixelOffset);
 
-    const QByteArrayView pixels = bytes.sliced(layout.pixelOffset);
-    if (layout.encoding == bmp::Encoding::Plain) checkPlainPixelsPresent(layout, pixels.size());
-
-    QImage image = blankImage(layout);
-    if (layout.encoding == bmp::Encoding::Plain)
-        decodePlain(layout, reinterpret_cast<const uchar*>(pixels.data()), image);
-    else
-        bmp::decodeRle(pixels, layout.encoding, image);
-    result.image = std::move(image);
+    try {
+        QImage image = blankImage(layout);
+        if (layout.encoding == bmp::Encoding::Plain)
+            decodePlain(layout, source, image);
+        else
+            bmp::decodeRle(source.readAtMost(pixelBytes), layout.encoding, image);
+        result.image = std::move(image);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(layout.width, layout.height);
+    }
     return result;
 }
 
-DecodedBmp readBmp(QIODevice& device) {
-    const QByteArray bytes = device.readAll();
-    return decodeBmp(bytes);
+DecodedBmp decodeBmp(QByteArrayView bytes) {
+    QByteArray file = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    return readBmp(buffer);
+}
+
+QSize readBmpSize(QIODevice& device) {
+    PixelSource source(device);
+    const QByteArray& head = source.readHead();
+    if (head.isEmpty()) return {0, 0};
+    const bmp::Layout layout = bmp::parseHeaders(head);
+    return {layout.width, layout.height};
 }

@@ -20,6 +20,33 @@ private:
     std::string utf8_;
 };
 
+// The memory for a picture of this size could not be had. A caller that knows the file adds its
+// name to the message.
+class EOutOfMemory : public EPlatformError {
+public:
+    EOutOfMemory(int width, int height)
+        : EPlatformError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels")
+                             .arg(width)
+                             .arg(height)),
+          width_(width), height_(height) {}
+    int width() const noexcept { return width_; }
+    int height() const noexcept { return height_; }
+
+private:
+    int width_;
+    int height_;
+};
+
+// The system refused a read; the message is its reason. A caller that knows the file adds its
+// name to the message.
+class EReadFailure : public EPlatformError {
+public:
+    using EPlatformError::EPlatformError;
+};
+
+// What the error box says when memory ran short where no more is known.
+inline const QString kNotEnoughMemory = QStringLiteral("Not enough memory for this operation");
+
 // The reader's messages for a malformed file.
 inline const QString kInvalidBitmap = QStringLiteral("Bitmap image is not valid");
 inline const QString kStreamReadError = QStringLiteral("Stream read error");
