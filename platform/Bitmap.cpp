@@ -4,6 +4,7 @@
 
 #include "platform/BmpCodec.h"
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/Seams.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 
 static_assert(std::endian::native == std::endian::little,
               "the direct formats read a pixel word as 0xXXBBGGRR");
@@ -30,8 +32,7 @@ constexpr quint32 rgbxWord(TColor drawn) {
 }
 
 [[noreturn]] void throwOutOfMemory(int width, int height) {
-    throw EPlatformError(
-        QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels").arg(width).arg(height));
+    throw EOutOfMemory(width, height);
 }
 
 QString nativeName(const QString& fileName) {
@@ -378,11 +379,24 @@ void TBitmap::loadFromStream(QIODevice& device) {
 }
 
 void TBitmap::loadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EPlatformError(QStringLiteral("Cannot open file \"%1\". %2")
-                                 .arg(nativeName(fileName), file.errorString()));
-    loadFromStream(file);
+    TRegularFile file(fileName);
+    const QString name = nativeName(fileName);
+    try {
+        try {
+            loadFromStream(file);
+        } catch (const EReadFailure& failure) {
+            file.raiseSeamError();
+            throw EPlatformError(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(name, failure.message()));
+        }
+    } catch (const EOutOfMemory& shortage) {
+        throw EPlatformError(QStringLiteral("Not enough memory to read \"%1\" (%2 x %3 pixels).")
+                                 .arg(name)
+                                 .arg(shortage.width())
+                                 .arg(shortage.height()));
+    } catch (const std::bad_alloc&) {
+        throw EPlatformError(QStringLiteral("Not enough memory to read \"%1\".").arg(name));
+    }
 }
 
 void TBitmap::saveToStream(QIODevice& device) const {
@@ -393,6 +407,7 @@ void TBitmap::saveToFile(const QString& fileName) const {
     // The file is written beside the target under a temporary name and takes the target's
     // place only once it is complete, so a failed write never destroys an existing file. Only
     // where the folder refuses that new file but the target can be written is it written over.
+    checkSaveTarget(fileName);
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {

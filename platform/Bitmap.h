@@ -70,9 +70,11 @@ public:
     TColor pixel(int x, int y) const;
     void setPixel(int x, int y, TColor color);
 
-    // Reading raises EPlatformError with the reader's message. Exactly the file named is read.
+    // Reading raises EPlatformError with the reader's message. Exactly the file named is read,
+    // and only a regular file; a read that fails or memory that runs short names the file.
     void loadFromFile(const QString& fileName);
     void loadFromStream(QIODevice& device);
+    // Only a regular file is replaced; the target of a link is the file replaced.
     void saveToFile(const QString& fileName) const;
     void saveToStream(QIODevice& device) const;
     // Reads a bitmap resource built into the program, by name (":/bitmaps/<name>.bmp").

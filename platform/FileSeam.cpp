@@ -9,6 +9,11 @@ FileWrittenScript& fileWrittenScript() {
     return script;
 }
 
+FileReadScript& fileReadScript() {
+    static FileReadScript script;
+    return script;
+}
+
 } // namespace
 
 void setFileWrittenScript(FileWrittenScript script) {
@@ -17,4 +22,12 @@ void setFileWrittenScript(FileWrittenScript script) {
 
 void fileWritten(const QString& fileName) {
     if (fileWrittenScript()) fileWrittenScript()(fileName);
+}
+
+void setFileReadScript(FileReadScript script) {
+    fileReadScript() = std::move(script);
+}
+
+void fileRead(const QString& fileName, qint64 bytesRead) {
+    if (fileReadScript()) fileReadScript()(fileName, bytesRead);
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 // The points where the program meets the user's desktop: file dialogs, message boxes, the
-// shell's open-document call, the application-wide cursor and the files it writes. Each goes to
-// the real thing unless a test has installed a script in its place.
+// shell's open-document call, the application-wide cursor and the files it reads and writes. Each
+// goes to the real thing unless a test has installed a script in its place.
 
 #include <QString>
 #include <functional>
@@ -88,3 +88,11 @@ void setCursorScript(CursorScript script); // called after every change, for tes
 using FileWrittenScript = std::function<void(const QString& fileName)>;
 void setFileWrittenScript(FileWrittenScript script);
 void fileWritten(const QString& fileName);
+
+// ---- files read ----
+// Told, after every read from a bitmap file, the file's name and how many bytes have been read
+// from it so far; a script can change the file there, or raise an error as a failing read
+// would. Without a script nothing happens.
+using FileReadScript = std::function<void(const QString& fileName, qint64 bytesRead)>;
+void setFileReadScript(FileReadScript script);
+void fileRead(const QString& fileName, qint64 bytesRead);

@@ -2,10 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/Bitmap.h"
 
+#include "platform/BmpHeaders.h"
 #include "platform/Errors.h"
+#include "platform/Seams.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +138,72 @@ TEST(Bitmap, FileErrorsNameTheFile) {
             << error.what();
         EXPECT_GT(error.message().size(),
                   QString("Cannot open file \"\". ").size() + missing.size());
+    }
+}
+
+// A file longer than its picture, already or growing while it is read, is read as far as the
+// headers and the picture need: the head the headers are parsed from, then the pixels.
+TEST(Bitmap, ReadsOnlyWhatThePictureNeeds) {
+    QTemporaryDir dir;
+    const auto pictureFile = [&](const QString& name, int width, int height) {
+        TBitmap picture;
+        picture.setSize(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixel(x, y, TColor::fromRgb(x * 4, y * 5, 90));
+        picture.saveToFile(dir.filePath(name));
+        return picture;
+    };
+    const auto lengthen = [](const QString& name, qint64 size) {
+        QFile file(name);
+        return file.open(QIODevice::ReadWrite) && file.resize(size);
+    };
+    constexpr qint64 k3GiB = qint64{3} << 30;
+    const struct {
+        const char* what;
+        int width, height;
+        qint64 pictureBytes; // headers and rows
+        bool grows;
+    } cases[] = {
+        {"1 x 1 in 3 GiB", 1, 1, 54 + 4, false},
+        {"64 x 48 in 3 GiB", 64, 48, 54 + 48 * 192, false},
+        {"64 x 48 still being written", 64, 48, 54 + 48 * 192, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = dir.filePath(QStringLiteral("long.bmp"));
+        const TBitmap picture = pictureFile(QStringLiteral("long.bmp"), c.width, c.height);
+        const QByteArray whole = [&] {
+            QFile file(name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        ASSERT_EQ(whole.size(), c.pictureBytes);
+        qint64 bytesRead = 0;
+        qint64 appended = 0;
+        if (c.grows) {
+            // At first only part of the rows are there; each read finds the rest of the picture
+            // and then another MiB written behind it.
+            const qint64 atFirst = c.pictureBytes / 2;
+            ASSERT_TRUE(lengthen(name, atFirst));
+            appended = atFirst;
+            setFileReadScript([&](const QString&, qint64 read) {
+                bytesRead = read;
+                QFile file(name);
+                if (appended > qint64{64} << 20 || !file.open(QIODevice::Append)) return;
+                const QByteArray more =
+                    appended < whole.size() ? whole.sliced(appended) : QByteArray(1 << 20, 'x');
+                appended += file.write(more);
+            });
+        } else {
+            ASSERT_TRUE(lengthen(name, k3GiB));
+            setFileReadScript([&](const QString&, qint64 read) { bytesRead = read; });
+        }
+        TBitmap loaded;
+        loaded.loadFromFile(name);
+        setFileReadScript({});
+        EXPECT_EQ(loaded.image(), picture.image());
+        EXPECT_EQ(bytesRead, std::max(c.pictureBytes, bmp::kMaxHeadBytes));
+        QFile::remove(name);
     }
 }
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// Only regular files are read or replaced. A FIFO or a device could block the program in open()
+// or read() for good, read without end, or be replaced by a regular file when saved over.
+
+#include <QFile>
+#include <QString>
+#include <exception>
+
+// A regular file opened for reading, unbuffered, so what is read from it is exactly what the
+// reader asks for. The open never waits: anything that is not a regular file (a link is
+// followed) is refused before a byte is read. Every read is reported to the files-read seam.
+class TRegularFile : public QFile {
+public:
+    // Raises EPlatformError: "Cannot open file "<name>". <the system's reason>" or the refusal.
+    explicit TRegularFile(const QString& fileName);
+
+    // An error the files-read seam raised inside a read, which the read reported as failed;
+    // raised again here, out of Qt's reach. Does nothing when there was none.
+    void raiseSeamError() const;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+
+private:
+    QString name_; // QFile forgets the name when it takes an open descriptor
+    qint64 bytesRead_ = 0;
+    std::exception_ptr seamError_;
+};
+
+// Refuses a save target that exists and is not a regular file, a link followed; raises
+// EPlatformError with the refusal. A target that does not exist yet is fine.
+void checkSaveTarget(const QString& fileName);
+
+// "File "<name>" is not a regular file", the name in the system's own form.
+QString notRegularFileMessage(const QString& fileName);
