@@ -17,7 +17,7 @@ QString applicationTitle();
 QString errorBoxText(const QString& message);
 
 // The application's default error handler: the message in a box with an error icon, titled with
-// the application title. The program goes on afterwards.
+// the application title. Memory that ran short says so in words. The program goes on afterwards.
 void showApplicationError(const std::exception& error);
 
 // Runs one event handler. An error raised inside it stops the handler there, reaches the

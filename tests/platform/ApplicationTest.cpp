@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +40,9 @@ TEST(Application, RunHandlerStopsTheHandlerAndShowsOneErrorBox) {
         {[] { throw EPlatformError(kInvalidBitmap); },
          QStringLiteral("Bitmap image is not valid.")},
         {[] { throw std::runtime_error("Disk full"); }, QStringLiteral("Disk full.")},
+        {[] { throw std::bad_alloc(); }, QStringLiteral("Not enough memory for this operation.")},
+        {[] { std::vector<double>().reserve(std::size_t(-1) / 2); },
+         QStringLiteral("Not enough memory for this operation.")},
         {[] { throw 42; }, QStringLiteral("Unknown error.")},
     };
     const QString previousTitle = applicationTitle();
