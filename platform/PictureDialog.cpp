@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/Application.h"
 #include "platform/Bitmap.h"
-#include "platform/Errors.h"
+#include "platform/BmpCodec.h"
+#include "platform/RegularFile.h"
 #include "platform/Seams.h"
 
 #include <QFileDialog>
@@ -13,6 +15,9 @@
 namespace {
 
 constexpr int kPreviewSide = 160;
+// Larger pictures get no preview: a 2048 x 2048 skin still does, and decoding it takes a few
+// hundredths of a second and 16 MiB.
+constexpr qint64 kMaxPreviewPixels = 4 * 1024 * 1024;
 
 DialogScript& dialogScript() {
     static DialogScript script;
@@ -35,19 +40,25 @@ QStringList nameFilters(const QString& filter) {
 }
 
 // The picture in a file, scaled down to the preview's size; a null pixmap when the file cannot
-// be read as a picture.
+// be read as a picture, for whatever reason, or holds more than kMaxPreviewPixels: the box is
+// small, and a picking click must cost little and never fail. The file is read the way a load
+// reads it, so a FIFO or a device is never opened for reading.
 QPixmap previewOf(const QString& path) {
-    if (!QFileInfo(path).isFile()) return {};
-    TBitmap bitmap;
+    if (path.isEmpty()) return {};
     try {
-        bitmap.loadFromFile(path);
-    } catch (const EPlatformError&) {
+        TRegularFile file(path);
+        const QSize size = readBmpSize(file);
+        if (size.isEmpty() || qint64{size.width()} * size.height() > kMaxPreviewPixels) return {};
+        if (!file.seek(0)) return {};
+        TBitmap bitmap;
+        bitmap.loadFromStream(file);
+        if (bitmap.empty()) return {};
+        const QImage picture = bitmap.image().convertToFormat(QImage::Format_RGB32);
+        return QPixmap::fromImage(picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio,
+                                                 Qt::SmoothTransformation));
+    } catch (...) {
         return {};
     }
-    if (bitmap.empty()) return {};
-    const QImage picture = bitmap.image().convertToFormat(QImage::Format_RGB32);
-    return QPixmap::fromImage(
-        picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // A preview beside the file list that shows the picture of the file selected in it, at first
@@ -56,12 +67,15 @@ void addPreview(QFileDialog& dialog, const QString& initialFile) {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid) return;
     auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedSize(kPreviewSide, kPreviewSide);
     preview->setAlignment(Qt::AlignCenter);
     preview->setPixmap(previewOf(initialFile));
     grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
-                     [preview](const QString& path) { preview->setPixmap(previewOf(path)); });
+                     [preview](const QString& path) {
+                         runHandler([&] { preview->setPixmap(previewOf(path)); });
+                     });
 }
 
 } // namespace

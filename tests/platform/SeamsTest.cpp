@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/Seams.h"
 
+#include "BmpFixtures.h"
 #include "platform/Bitmap.h"
+#include "platform/BmpHeaders.h"
 #include "platform/Errors.h"
 
 #include <QAbstractButton>
@@ -12,11 +14,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <new>
 #include <vector>
 
 namespace {
@@ -75,6 +81,62 @@ TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
         EXPECT_TRUE(looked);
         EXPECT_EQ(dialog.fileName(), typed);
     }
+}
+
+// The preview beside the file list shows a small picture, and quietly nothing for a file whose
+// read runs out of memory, a folder, or a picture too large to decode for a small box, of which
+// it reads the headers only. A remembered file that cannot be previewed keeps no dialog shut.
+TEST(PictureDialog, PreviewShowsSmallPicturesAndGivesUpQuietlyOnAnythingElse) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString small = folder.filePath(QStringLiteral("small.bmp"));
+    TBitmap picture;
+    picture.setSize(40, 20);
+    picture.saveToFile(small);
+    // Just over 4 megapixels of black, the rows left to the file system as a hole.
+    const QString large = folder.filePath(QStringLiteral("large.bmp"));
+    {
+        BmpFields fields;
+        fields.width = 2049;
+        fields.height = 2048;
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(buildBmp(fields));
+        ASSERT_TRUE(file.resize(54 + qint64{2052 * 3} * 2048));
+    }
+    const QString subfolder = folder.filePath(QStringLiteral("folder.bmp"));
+    ASSERT_TRUE(QDir().mkdir(subfolder));
+
+    std::vector<MessageBoxCall> boxes;
+    setMessageBoxScript([&](const MessageBoxCall& call) { boxes.push_back(call); });
+    std::map<QString, qint64> bytesRead;
+    setFileReadScript([](const QString&, qint64) { throw std::bad_alloc(); });
+    TPictureDialog dialog(TDialogKind::OpenPicture);
+    dialog.setFileName(small);
+    bool looked = false;
+    whenModalOpens<QFileDialog>([&](QFileDialog& shown) {
+        looked = true;
+        auto* preview = shown.findChild<QLabel*>(QStringLiteral("preview"));
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->pixmap().isNull()) << "memory ran short";
+        setFileReadScript([&](const QString& name, qint64 read) {
+            bytesRead[name] = std::max(bytesRead[name], read);
+        });
+        const std::pair<QString, bool> cases[] = {
+            {small, true}, {large, false}, {subfolder, false}, {small, true}};
+        for (const auto& [file, shows] : cases) {
+            emit shown.currentChanged(file);
+            EXPECT_EQ(!preview->pixmap().isNull(), shows) << file.toStdString();
+        }
+        static_cast<QDialog&>(shown).reject();
+    });
+    EXPECT_FALSE(dialog.execute(nullptr));
+    setFileReadScript({});
+    setMessageBoxScript({});
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_LE(bytesRead[large], bmp::kMaxHeadBytes);
+    EXPECT_EQ(bytesRead.count(subfolder), 0u);
 }
 
 TEST(MessageBox, ScriptReceivesTheCall) {
