@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 
-// The built program in a real X window, driven by X input alone through one typical run: load a
-// skin, drag a selection, load a mark, choose a style and a count, paint, undo, paint again and
-// save. The view on the screen and the saved file are compared with a painted skin worked out
-// here from the layout rules.
+// The built program in a real X window, driven by X input alone through one typical run: a FIFO
+// refused, then load a skin (a file far longer than its picture), drag a selection, load a mark,
+// choose a style and a count, paint, undo, paint again and save. The view on the screen and the
+// saved file are compared with a painted skin worked out here from the layout rules.
 
 #include "platform/Bitmap.h"
 #include "ui/BmpFiles.h"
@@ -19,6 +19,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,6 +199,29 @@ protected:
     // Answers the file dialog that `opener` brings up with `file`.
     ::testing::AssertionResult answerDialog(const QRect& opener, const QString& title,
                                             const QString& file) {
+        if (auto typed = typeIntoDialog(opener, title, file); !typed) return typed;
+        return onlyMainWindowsAfter(title);
+    }
+
+    // Answers the dialog with a file the program refuses: an error box comes up, and Return
+    // closes it.
+    ::testing::AssertionResult refusedInDialog(const QRect& opener, const QString& title,
+                                               const QString& file) {
+        if (auto typed = typeIntoDialog(opener, title, file); !typed) return typed;
+        const QString boxTitle = QStringLiteral("^gorvik$");
+        const std::optional<QString> box = x_.waitForWindow(boxTitle, 15000);
+        if (!box)
+            return ::testing::AssertionFailure()
+                   << "no error box for " << file.toStdString()
+                   << "; windows: " << x_.viewableWindowNames().toStdString();
+        if (auto closed = x_.typeLine(*box, QString()); !closed) return closed;
+        if (!x_.waitForNoWindow(boxTitle, 15000))
+            return ::testing::AssertionFailure() << "the error box stayed open";
+        return onlyMainWindowsAfter(title);
+    }
+
+    ::testing::AssertionResult typeIntoDialog(const QRect& opener, const QString& title,
+                                              const QString& file) {
         if (auto clicked = click(opener); !clicked) return clicked;
         return answerOpenedDialog(title, file);
     }
@@ -222,6 +246,10 @@ protected:
                    << "dialog " << title.toStdString() << " still open after typing "
                    << file.toStdString();
         }
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult onlyMainWindowsAfter(const QString& title) const {
         // The dialog's completion list can outlive the dialog for a moment, and would take the
         // next click.
         if (!x_.waitForOnlyWindows({kMainName, kPaletteName}, 15000))
@@ -306,8 +334,14 @@ TEST_F(PaintingRunTest, PaintUndoPaintAndSaveThroughXInput) {
     const QString savedFile = path("saved.bmp");
     writeFile(skin, skinFile);
     writeFile(mark, markFile);
+    // The skin file goes on for 2 GiB after its picture, which the load leaves unread.
+    ASSERT_TRUE(QFile(skinFile).resize(qint64{2} << 30));
+    const QString fifo = path("pipe.bmp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     ASSERT_TRUE(startProgram());
+    // A FIFO is refused at once instead of holding the window in open().
+    ASSERT_TRUE(refusedInDialog(kSkinLoad, kOpenTitle, fifo));
     ASSERT_TRUE(answerDialog(kSkinLoad, kOpenTitle, skinFile));
     // The skin shows where the form's layout puts the view, so the points below are right.
     ASSERT_TRUE(viewShows(skin, "loaded"));
