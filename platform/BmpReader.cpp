@@ -213,9 +213,18 @@ QImage blankImage(const bmp::Layout& layout) {
     return image;
 }
 
-} // namespace
+// Uncompressed rows of a file of known size: all of them must be in it, the last one's padding
+// excepted. Checked before the image is made, so a short file costs no image.
+void checkPlainPixelsPresent(const bmp::Layout& layout, qint64 fileSize) {
+    const qint64 stride = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel);
+    const qint64 lastRow = (qint64{layout.width} * layout.bitsPerPixel + 7) / 8;
+    if (fileSize - layout.pixelOffset < stride * (layout.height - 1) + lastRow)
+        bmp::throwReadError();
+}
 
-DecodedBmp readBmp(QIODevice& device) {
+// `wholeSize` is the size of a file held in memory. A file on disk may still be growing, or say
+// nothing true about its size (those under /proc), so only what its reads give counts.
+DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize) {
     PixelSource source(device);
     DecodedBmp result;
     const QByteArray& head = source.readHead();
@@ -229,6 +238,8 @@ DecodedBmp readBmp(QIODevice& device) {
     if (layout.pixelOffset > kMaxBmpFileBytes - pixelBytes)
         bmp::throwInvalid(QStringLiteral("pixel data at byte %1 lies past the largest bitmap file")
                               .arg(layout.pixelOffset));
+    if (wholeSize && layout.encoding == bmp::Encoding::Plain)
+        checkPlainPixelsPresent(layout, *wholeSize);
     source.skipTo(layout.pixelOffset);
 
     try {
@@ -244,11 +255,17 @@ DecodedBmp readBmp(QIODevice& device) {
     return result;
 }
 
+} // namespace
+
+DecodedBmp readBmp(QIODevice& device) {
+    return readBmp(device, std::nullopt);
+}
+
 DecodedBmp decodeBmp(QByteArrayView bytes) {
     QByteArray file = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
-    return readBmp(buffer);
+    return readBmp(buffer, bytes.size());
 }
 
 QSize readBmpSize(QIODevice& device) {
