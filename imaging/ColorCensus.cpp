@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -22,15 +25,23 @@ constexpr std::uint32_t colorOf(Fresh fresh) {
     return static_cast<std::uint32_t>(fresh & 0x00FFFFFFu);
 }
 
+// A band lists at most this many colours in the order it meets them, 8 MiB. A band with more
+// (a skin of millions of colours) drops its lists, and the colours are found in scan order by a
+// second pass over the rows instead: lists of every colour of every band would take eight bytes
+// a colour for each band that has it, gigabytes for a large skin of all colours.
+constexpr std::size_t kMostListedPerBand = std::size_t(1) << 20;
+
 // The census of one band of rows: the pixel count of each colour, a byte per colour so that the
 // part of the table a skin touches stays in the caches, with a second table for the 256s that
 // is only made, and only touched, for the colours that get that far. Beside it the colours in
-// the order the band's scan meets them, split by the worker that merges them.
+// the order the band's scan meets them, split by the worker that merges them, unless there are
+// too many.
 class BandCensus {
 public:
     void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers) {
         fresh_.resize(static_cast<std::size_t>(mergers));
         const auto mergerMask = static_cast<std::uint32_t>(mergers - 1);
+        std::size_t listed = 0;
         forEachColorRow(
             bitmap, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
@@ -38,8 +49,13 @@ public:
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
                     const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
                     std::uint8_t& low = low_.atSlot(slot);
-                    if (low == 0 && (!high_ || high_->atSlot(slot) == 0))
-                        fresh_[mergerOf(slot, mergerMask)].push_back(freshAt(rowStart + x, color));
+                    if (low == 0 && (!high_ || high_->atSlot(slot) == 0) && !overflowed_) {
+                        if (++listed <= kMostListedPerBand)
+                            fresh_[mergerOf(slot, mergerMask)].push_back(
+                                freshAt(rowStart + x, color));
+                        else
+                            dropLists();
+                    }
                     if (++low == 0) {
                         if (!high_) high_.emplace();
                         ++high_->atSlot(slot);
@@ -53,6 +69,11 @@ public:
         return high << 8 | low_.atSlot(slot);
     }
 
+    bool overflowed() const { return overflowed_; }
+    void dropLists() {
+        overflowed_ = true;
+        fresh_ = std::vector<std::vector<Fresh>>(fresh_.size());
+    }
     const std::vector<Fresh>& freshFor(int merger) const { return fresh_[merger]; }
 
     // The merger of a colour: colours are dealt out by 64-slot line of the byte table.
@@ -64,7 +85,63 @@ private:
     ColorTable<std::uint8_t> low_;
     std::optional<ColorTable<std::uint32_t>> high_;
     std::vector<std::vector<Fresh>> fresh_;
+    bool overflowed_ = false;
 };
+
+// The count of a colour over all bands when band `b` is the first that has it; nothing when
+// an earlier band has it too.
+std::optional<std::uint32_t> countIfFirstIn(std::vector<BandCensus>& bands, std::size_t b,
+                                            std::uint32_t slot) {
+    for (std::size_t e = 0; e < b; ++e)
+        if (bands[e].countOf(slot) != 0) return std::nullopt;
+    std::uint32_t count = 0;
+    for (std::size_t later = b; later < bands.size(); ++later)
+        count += bands[later].countOf(slot);
+    return count;
+}
+
+// One bit for each of the 2^24 colour slots, all clear at first; the memory comes zeroed from
+// the system, so the pages of slots never set cost nothing.
+class SlotBits {
+public:
+    SlotBits() : words_(static_cast<std::uint64_t*>(std::calloc(kWords, sizeof(std::uint64_t)))) {
+        if (!words_) throw std::bad_alloc();
+    }
+    // Sets the bit; true when it was set already.
+    bool testAndSet(std::uint32_t slot) {
+        std::uint64_t& word = words_.get()[slot >> 6];
+        const std::uint64_t bit = std::uint64_t(1) << (slot & 63);
+        const bool was = (word & bit) != 0;
+        word |= bit;
+        return was;
+    }
+
+private:
+    static constexpr std::size_t kWords = (std::size_t(1) << 24) / 64;
+    struct Free {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint64_t, Free> words_;
+};
+
+// The colours that band `b` is the first to have, in the order its scan meets them, each with
+// its count over all bands: a second pass over the band's rows.
+std::vector<TColorCount> colorsFirstIn(const TBitmap& bitmap, std::vector<BandCensus>& bands, int b,
+                                       int firstRow, int endRow) {
+    SlotBits met;
+    std::vector<TColorCount> first;
+    forEachColorRow(bitmap, firstRow, endRow, [&](int, const std::uint32_t* words, int width) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t color = words[x] & 0x00FFFFFFu;
+            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+            if (met.testAndSet(slot)) continue;
+            if (const auto count = countIfFirstIn(bands, static_cast<std::size_t>(b), slot))
+                first.push_back(
+                    {TColor(static_cast<std::int32_t>(color)), static_cast<std::int32_t>(*count)});
+        }
+    });
+    return first;
+}
 
 struct Merged {
     Fresh fresh;
@@ -78,14 +155,8 @@ std::vector<Merged> mergeBands(std::vector<BandCensus>& bands, int merger) {
     for (std::size_t b = 0; b < bands.size(); ++b)
         for (const Fresh fresh : bands[b].freshFor(merger)) {
             const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh));
-            bool earlier = false;
-            for (std::size_t e = 0; e < b && !earlier; ++e)
-                earlier = bands[e].countOf(slot) != 0;
-            if (earlier) continue;
-            std::uint32_t count = 0;
-            for (std::size_t later = b; later < bands.size(); ++later)
-                count += bands[later].countOf(slot);
-            merged.push_back({fresh, static_cast<std::int32_t>(count)});
+            if (const auto count = countIfFirstIn(bands, b, slot))
+                merged.push_back({fresh, static_cast<std::int32_t>(*count)});
         }
     return merged;
 }
@@ -112,6 +183,8 @@ std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
 // The rows are cut into one band per worker and each band is counted on its own; then each
 // worker merges the bands' counts of the colours dealt to it. The mergers' lists, each in scan
 // order, are merged last by position, so the result does not depend on the number of workers.
+// When a band has too many colours to list, each band instead passes over its rows again for
+// the colours it is the first to have, and the bands' results follow one another.
 std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
     if (bitmap.empty()) return {};
     workers = static_cast<int>(
@@ -121,6 +194,26 @@ std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
         bands[w].count(bitmap, bandStart(bitmap, w, workers), bandStart(bitmap, w + 1, workers),
                        workers);
     });
+    if (std::any_of(bands.begin(), bands.end(),
+                    [](const BandCensus& band) { return band.overflowed(); })) {
+        std::vector<std::vector<TColorCount>> first(static_cast<std::size_t>(workers));
+        runWorkers(workers, [&](int w) {
+            bands[w].dropLists();
+            first[w] = colorsFirstIn(bitmap, bands, w, bandStart(bitmap, w, workers),
+                                     bandStart(bitmap, w + 1, workers));
+        });
+        bands.clear();
+        std::size_t total = 0;
+        for (const std::vector<TColorCount>& part : first)
+            total += part.size();
+        std::vector<TColorCount> colors;
+        colors.reserve(total);
+        for (std::vector<TColorCount>& part : first) {
+            colors.insert(colors.end(), part.begin(), part.end());
+            part = {};
+        }
+        return colors;
+    }
     std::vector<std::vector<Merged>> merged(static_cast<std::size_t>(workers));
     runWorkers(workers, [&](int w) { merged[w] = mergeBands(bands, w); });
     bands.clear();

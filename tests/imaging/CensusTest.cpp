@@ -135,4 +135,25 @@ TEST(Census, CountsThePixelColoursOfEveryFormat) {
     }
 }
 
+// A skin of millions of colours is too many for a band to list, and its colours are found by a
+// second pass instead; the census is the same either way, and for any number of bands. Colour i
+// is met first at pixel i, the first million a second time later on.
+TEST(Census, ManyColoursGiveTheSameCensusListedOrFoundInASecondPass) {
+    constexpr int kWidth = 4096, kHeight = 1024;
+    constexpr int kColours = 3 << 20, kTwice = kWidth * kHeight - kColours;
+    // An odd factor mixes the colours over the whole table and misses none.
+    const auto colourOf = [](int i) { return TColor((i * 0x9E3779B1u) & 0xFFFFFF); };
+    TBitmap bitmap;
+    bitmap.setSize(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            bitmap.setPixel(x, y, colourOf((y * kWidth + x) % kColours));
+    std::vector<TColorCount> expected(kColours);
+    for (int i = 0; i < kColours; ++i)
+        expected[i] = {colourOf(i), i < kTwice ? 2 : 1};
+    // One or two bands hold more colours than a band lists, four or eight do not.
+    for (int workers : {1, 2, 4, 8})
+        EXPECT_TRUE(colorCensus(bitmap, workers) == expected) << workers << " workers";
+}
+
 } // namespace
