@@ -56,17 +56,8 @@ void sortPositions(std::vector<std::int32_t>& positions, std::vector<std::uint64
             positions[k++] = static_cast<std::int32_t>(w * 64 + std::countr_zero(marks[w]));
 }
 
-} // namespace
-
-Tmakepalette::Tmakepalette(const TBitmap& bitmap) {
-    Census(bitmap);
-    Rank();
-}
-
-void Tmakepalette::Census(const TBitmap& bitmap) {
-    colors = colorCensus(bitmap, workersFor(std::int64_t(bitmap.width()) * bitmap.height()));
-}
-
+// The census index of the entry at each position of the selection sort's arrangement.
+//
 // The selection sort picks, at each position, the first remaining entry of the greatest
 // remaining count and swaps it into place. While that count is M, the entries it picks are the
 // count-M entries in the order of their current positions, and a swap moves only the entry it
@@ -74,14 +65,18 @@ void Tmakepalette::Census(const TBitmap& bitmap) {
 // greatest down: sort the current positions of the count-M entries, swap each into the next
 // place, and note where the displaced entries went. The last phase finds its entries already
 // in place. The result is the selection sort's arrangement in O(n log n).
-void Tmakepalette::Rank() {
+//
+// The ranking by count is made before the position tables, and all of them are released on
+// return, before `ranked` is made: for a skin of millions of colours they are the largest part of
+// a census's memory.
+std::vector<std::int32_t> selectionOrder(const std::vector<TColorCount>& colors) {
     const std::size_t n = colors.size();
+    const std::vector<std::uint64_t> byCount = byCountDescending(colors);
     std::vector<std::int32_t> at(n);    // census index of the entry at each position
     std::vector<std::int32_t> where(n); // position of each census entry
     std::iota(at.begin(), at.end(), 0);
     std::iota(where.begin(), where.end(), 0);
 
-    const std::vector<std::uint64_t> byCount = byCountDescending(colors);
     std::vector<std::uint64_t> marks(n / 64 + 1);
     std::vector<std::int32_t> positions;
     for (std::size_t first = 0; first < n;) {
@@ -103,9 +98,24 @@ void Tmakepalette::Rank() {
         }
         first = last;
     }
+    return at;
+}
 
-    ranked.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
+} // namespace
+
+Tmakepalette::Tmakepalette(const TBitmap& bitmap) {
+    Census(bitmap);
+    Rank();
+}
+
+void Tmakepalette::Census(const TBitmap& bitmap) {
+    colors = colorCensus(bitmap, workersFor(std::int64_t(bitmap.width()) * bitmap.height()));
+}
+
+void Tmakepalette::Rank() {
+    const std::vector<std::int32_t> at = selectionOrder(colors);
+    ranked.resize(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
         ranked[i] = colors[at[i]];
 }
 
