@@ -404,10 +404,10 @@ void TBitmap::saveToStream(QIODevice& device) const {
 }
 
 void TBitmap::saveToFile(const QString& fileName) const {
+    checkSaveTarget(fileName);
     // The file is written beside the target under a temporary name and takes the target's
     // place only once it is complete, so a failed write never destroys an existing file. Only
     // where the folder refuses that new file but the target can be written is it written over.
-    checkSaveTarget(fileName);
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
