@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <limits>
 #include <unordered_set>
@@ -35,37 +36,56 @@ struct Candidate {
     std::int32_t red, green, blue;
 };
 
-struct Query {
-    TColor color;
-    std::uint32_t at; // index of the colour in the caller's list
-};
-
-// The queries grouped by cell (a counting sort on the cell number), with where each cell's
-// group starts.
-struct QueriesByCell {
-    explicit QueriesByCell(const std::vector<TColor>& colors)
-        : start(kCells + 1), queries(colors.size()) {
-        for (TColor color : colors)
-            ++start[static_cast<std::size_t>(cellOf(color)) + 1];
-        for (int cell = 0; cell < kCells; ++cell)
-            start[cell + 1] += start[cell];
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (std::size_t i = 0; i < colors.size(); ++i)
-            queries[next[cellOf(colors[i])]++] = {colors[i], static_cast<std::uint32_t>(i)};
-    }
-
-    // The first cell of `part` of `parts` runs of cells with about equally many queries.
-    int firstCellOf(int part, int parts) const {
-        const std::uint64_t wanted = queries.size() * std::uint64_t(part) / parts;
-        return static_cast<int>(std::lower_bound(start.begin(), start.end() - 1, wanted) -
-                                start.begin());
-    }
-
-    std::vector<std::uint32_t> start;
-    std::vector<Query> queries;
-};
+TColor colorOf(TColor color) {
+    return color;
+}
+TColor colorOf(const TColorCount& entry) {
+    return entry.color;
+}
 
 } // namespace
+
+// The colours to search, one bit each, laid out by cell: the 64 colours of a cell are the 64
+// bits of one word (bit (blue % 4) * 16 + (green % 4) * 4 + red % 4 of the cell's word). 2 MiB
+// whatever the number of colours, so a skin of millions of colours costs no list of them.
+struct NearestPalette::QueriesByCell {
+    template <class Colors> explicit QueriesByCell(const Colors& colors) : words(kCells) {
+        for (const auto& entry : colors) {
+            const TColor color = colorOf(entry);
+            const int bit =
+                ((color.blue() & 3) << 4) | ((color.green() & 3) << 2) | (color.red() & 3);
+            words[static_cast<std::size_t>(cellOf(color))] |= std::uint64_t{1} << bit;
+        }
+        colorsBefore.resize(kCells + 1);
+        for (int cell = 0; cell < kCells; ++cell)
+            colorsBefore[cell + 1] = colorsBefore[cell] + std::popcount(words[cell]);
+    }
+
+    static TColor colorAt(int cell, int bit) {
+        const int red = cell % kCellsPerSide * kCellSide + (bit & 3);
+        const int green = cell / kCellsPerSide % kCellsPerSide * kCellSide + (bit >> 2 & 3);
+        const int blue = cell / (kCellsPerSide * kCellsPerSide) * kCellSide + (bit >> 4);
+        return TColor::fromRgb(red, green, blue);
+    }
+
+    // The first cell of `part` of `parts` runs of cells with about equally many colours.
+    int firstCellOf(int part, int parts) const {
+        const std::uint64_t wanted = colorsBefore.back() * std::uint64_t(part) / parts;
+        return static_cast<int>(
+            std::lower_bound(colorsBefore.begin(), colorsBefore.end() - 1, wanted) -
+            colorsBefore.begin());
+    }
+
+    // Runs visit(color) for every colour of the cell.
+    template <class Visit> void forEachColorOf(int cell, Visit&& visit) const {
+        for (std::uint64_t bits = words[static_cast<std::size_t>(cell)]; bits != 0;
+             bits &= bits - 1)
+            visit(colorAt(cell, std::countr_zero(bits)));
+    }
+
+    std::vector<std::uint64_t> words;
+    std::vector<std::uint32_t> colorsBefore; // colours in the cells before each cell
+};
 
 // The entries as the searches of one cell need them: those that can be nearest to some colour
 // of the cell, by their distance from it.
@@ -150,23 +170,40 @@ int NearestPalette::indexOf(TColor color) const {
     return best;
 }
 
-std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& colors,
-                                                    int workers) const {
-    std::vector<std::uint8_t> result(colors.size());
-    if (red_.empty()) return result;
-    const QueriesByCell byCell(colors);
+// `workers` threads share the cells, each writing the colours of its own cells only. A palette
+// without entries gives every colour index 0.
+void NearestPalette::findAll(const QueriesByCell& byCell, ColorTable<std::uint16_t>& found,
+                             int workers) const {
+    auto setFound = [&](TColor color, int index) {
+        found[static_cast<std::uint32_t>(color.value())] = static_cast<std::uint16_t>(1 + index);
+    };
+    if (red_.empty()) {
+        for (int cell = 0; cell < kCells; ++cell)
+            byCell.forEachColorOf(cell, [&](TColor color) { setFound(color, 0); });
+        return;
+    }
     workers = std::max(workers, 1);
     runWorkers(workers, [&](int worker) {
         CellSearch search(*this);
         const int endCell = byCell.firstCellOf(worker + 1, workers);
         for (int cell = byCell.firstCellOf(worker, workers); cell < endCell; ++cell) {
-            if (byCell.start[cell] == byCell.start[cell + 1]) continue;
+            if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;
             search.enter(cell);
-            for (std::uint32_t k = byCell.start[cell]; k < byCell.start[cell + 1]; ++k)
-                result[byCell.queries[k].at] =
-                    static_cast<std::uint8_t>(search.indexOf(byCell.queries[k].color));
+            byCell.forEachColorOf(cell,
+                                  [&](TColor color) { setFound(color, search.indexOf(color)); });
         }
     });
+}
+
+std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& colors,
+                                                    int workers) const {
+    std::vector<std::uint8_t> result(colors.size());
+    if (red_.empty()) return result;
+    ColorTable<std::uint16_t> found;
+    findAll(QueriesByCell(colors), found, workers);
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        result[i] =
+            static_cast<std::uint8_t>(found[static_cast<std::uint32_t>(colors[i].value())] - 1);
     return result;
 }
 
@@ -175,19 +212,9 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
     assert(indexed.width() == source.width() && indexed.height() == source.height());
     workers = std::clamp(workers, 1, std::max(source.height(), 1));
     const NearestPalette nearest(indexed.palette());
-    std::vector<TColor> colors;
-    colors.reserve(census.colors.size());
-    for (const TColorCount& entry : census.colors)
-        colors.push_back(entry.color);
-    const std::vector<std::uint8_t> indices = nearest.indicesOf(colors, workers);
-
     ColorTable<std::uint16_t> found; // 1 + the index found for a colour, 0 while not searched
-    runWorkers(workers, [&](int worker) {
-        const std::size_t end = colors.size() * (worker + 1) / workers;
-        for (std::size_t i = colors.size() * worker / workers; i < end; ++i)
-            found[static_cast<std::uint32_t>(colors[i].value())] =
-                static_cast<std::uint16_t>(indices[i] + 1);
-    });
+    if (!census.colors.empty())
+        nearest.findAll(NearestPalette::QueriesByCell(census.colors), found, workers);
 
     // The workers copy bands of rows and leave out the colours the census lacks; those are
     // searched afterwards, on this thread alone.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+template <class T> class ColorTable;
+
 // The entry of a palette (up to 256 entries) nearest a colour: the least squared distance over
 // red, green and blue, and of equally near entries the one with the lowest index, so a colour
 // that is in the palette gets the first entry of that colour.
@@ -27,8 +29,15 @@ public:
     // their number.
     std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors, int workers = 1) const;
 
+    friend void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed,
+                            int workers);
+
 private:
     class CellSearch;
+    struct QueriesByCell;
+
+    // Gives every colour of `byCell` 1 + the index of its nearest entry in `found`.
+    void findAll(const QueriesByCell& byCell, ColorTable<std::uint16_t>& found, int workers) const;
 
     // The first entry of each distinct colour, in index order, one channel to an array.
     std::vector<std::int32_t> red_, green_, blue_, index_;
