@@ -30,20 +30,25 @@ std::int32_t paintedValue(std::int32_t markValue, std::int32_t skinValue, PanelL
 
 // One row of marks pixels onto a direct-format skin row. `source` points at the mark pixel for
 // the first target and moves by `step` (+1, or -1 for a flipped row). The key test and the
-// panel-line test are selections rather than branches, so the loop vectorises.
+// panel-line test are selections rather than branches, so the loop vectorises. Tells whether
+// some pixel was written with another value than the mark's own (halved over a panel line).
 template <bool detectPanelLines>
-void paintRow(std::uint32_t* target, const std::uint32_t* source, int step, int count,
+bool paintRow(std::uint32_t* target, const std::uint32_t* source, int step, int count,
               std::uint32_t key, TColor lineColor) {
+    std::uint32_t changed = 0;
     for (int n = 0; n < count; ++n, source += step) {
         const std::uint32_t markValue = *source & 0x00FFFFFFu;
         const std::uint32_t old = target[n];
         std::uint32_t painted = markValue;
-        if constexpr (detectPanelLines)
+        if constexpr (detectPanelLines) {
             painted = static_cast<std::uint32_t>(
                 paintedValue(static_cast<std::int32_t>(markValue),
                              static_cast<std::int32_t>(old & 0x00FFFFFFu), {true, lineColor}));
+            changed |= (markValue != key) & (painted != markValue);
+        }
         target[n] = markValue == key ? old : (0xFF000000u | painted);
     }
+    return changed != 0;
 }
 
 // Adds the colours that paintRow() wrote to `painted`. Kept out of paintRow(), whose loop then
@@ -80,6 +85,13 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
     // The working skin is 24-bit, except where its conversion ran out of memory and left it in
     // its file's palette format; such a skin takes pixel writes, each the nearest palette colour.
     const bool directSkin = !isPaletteFormat(skin.pixelFormat());
+    // A row of a 24-bit skin that no panel line halved took the mark's own colours. Once a whole
+    // mark has gone onto the skin that way, every colour of the mark as it stands is recorded,
+    // and such rows of later transfers have nothing to add; only halved rows are recorded then.
+    const qint64 markContent = mark.image().cacheKey();
+    const bool markRecorded = painted && painted->holdsEveryColorOf(markContent);
+    bool wholeAndUnhalved =
+        directSkin && firstColumn == 0 && endColumn == width && firstRow == 0 && endRow == height;
     const bool flipColumns = flipsColumns(orientation);
     const bool flipRows = flipsRows(orientation);
     QImage& skinImage = skin.image();
@@ -97,13 +109,14 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
                     words + (flipColumns ? width - 1 - firstColumn : firstColumn);
                 const int step = flipColumns ? -1 : 1;
                 const int count = endColumn - firstColumn;
-                if (panelLines.detect)
-                    paintRow<true>(target, source, step, count, static_cast<std::uint32_t>(key),
-                                   panelLines.color);
-                else
-                    paintRow<false>(target, source, step, count, static_cast<std::uint32_t>(key),
-                                    clWhite);
-                if (painted)
+                const bool halved =
+                    panelLines.detect
+                        ? paintRow<true>(target, source, step, count,
+                                         static_cast<std::uint32_t>(key), panelLines.color)
+                        : paintRow<false>(target, source, step, count,
+                                          static_cast<std::uint32_t>(key), clWhite);
+                wholeAndUnhalved = wholeAndUnhalved && !halved;
+                if (painted && (halved || !markRecorded))
                     recordRow(target, source, step, count, static_cast<std::uint32_t>(key),
                               *painted);
                 return;
@@ -119,4 +132,5 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
                 if (painted) painted->add(skin.pixel(targetX, targetY));
             }
         });
+    if (painted && wholeAndUnhalved) painted->noteEveryColorOf(markContent);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Color.h"
 
+#include <QtGlobal>
 #include <cstdint>
 #include <memory>
 
@@ -32,9 +33,17 @@ public:
     int size() const { return count_; }
     bool empty() const { return count_ == 0; }
 
+    // Every colour of a mark is in the set: the mark's pixels as they stood when their content
+    // had the key `content` (QImage::cacheKey(), which changes with every write to the pixels).
+    void noteEveryColorOf(qint64 content) { wholeMark_ = content; }
+    bool holdsEveryColorOf(qint64 content) const {
+        return wholeMark_ != 0 && wholeMark_ == content;
+    }
+
     void clear() {
         bits_.reset();
         count_ = 0;
+        wholeMark_ = 0;
     }
 
 private:
@@ -43,4 +52,5 @@ private:
 
     std::unique_ptr<std::uint64_t[]> bits_;
     int count_ = 0;
+    qint64 wholeMark_ = 0;
 };

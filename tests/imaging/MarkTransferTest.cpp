@@ -144,6 +144,44 @@ TEST(MarkTransfer, SameAsThePixelByPixelStepsAtAndAcrossTheEdges) {
     }
 }
 
+std::set<std::int32_t> contentOf(const PaintedColors& painted,
+                                 const std::set<std::int32_t>& among) {
+    std::set<std::int32_t> found;
+    for (std::int32_t value : among)
+        if (painted.contains(TColor(value))) found.insert(value);
+    return found;
+}
+
+// Repeated transfers of one mark record its colours once; a mark whose pixels change, halving
+// over panel lines and a cleared record are each recorded afresh.
+TEST(MarkTransfer, PaintedColoursFollowTheMarkAsItStands) {
+    const TColor G{0x00123123};
+    const std::set<std::int32_t> all = {A.value(),     B.value(),     C.value(),     D.value(),
+                                        E.value(),     F.value(),     G.value(),     B.value() / 2,
+                                        C.value() / 2, D.value() / 2, E.value() / 2, F.value() / 2};
+    TBitmap mark = picture({{A, B, C}, {D, E, F}});
+    TBitmap skin = plainSkin(12, 8);
+    PaintedColors painted;
+    for (int x : {0, 3, 6})
+        transferMark(skin, x, 0, mark, MarkOrientation::Normal, {}, &painted);
+    EXPECT_EQ(contentOf(painted, all),
+              (std::set{B.value(), C.value(), D.value(), E.value(), F.value()}));
+
+    mark.setPixel(1, 0, G); // B gives way to G
+    transferMark(skin, 0, 3, mark, MarkOrientation::Mirror, {}, &painted);
+    EXPECT_TRUE(painted.contains(G));
+    EXPECT_EQ(painted.size(), 6);
+
+    transferMark(skin, 6, 3, mark, MarkOrientation::Normal, {true, clWhite}, &painted);
+    EXPECT_EQ(painted.size(), 11); // the five halves join
+    EXPECT_TRUE(painted.contains(TColor(G.value() / 2)));
+
+    painted.clear();
+    transferMark(skin, 3, 6, mark, MarkOrientation::Reverse, {}, &painted);
+    EXPECT_EQ(contentOf(painted, all),
+              (std::set{G.value(), C.value(), D.value(), E.value(), F.value()}));
+}
+
 TEST(MarkTransfer, WhollyOutsideOrFarOffChangesNothing) {
     const TBitmap mark = picture({{A, B, C}, {D, E, F}});
     const QPoint places[] = {
