@@ -2,15 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ColorCensus.h"
 
+#include "imaging/ColorBits.h"
 #include "imaging/ColorRows.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
-#include <memory>
-#include <new>
 #include <optional>
 
 namespace {
@@ -100,35 +98,11 @@ std::optional<std::uint32_t> countIfFirstIn(std::vector<BandCensus>& bands, std:
     return count;
 }
 
-// One bit for each of the 2^24 colour slots, all clear at first; the memory comes zeroed from
-// the system, so the pages of slots never set cost nothing.
-class SlotBits {
-public:
-    SlotBits() : words_(static_cast<std::uint64_t*>(std::calloc(kWords, sizeof(std::uint64_t)))) {
-        if (!words_) throw std::bad_alloc();
-    }
-    // Sets the bit; true when it was set already.
-    bool testAndSet(std::uint32_t slot) {
-        std::uint64_t& word = words_.get()[slot >> 6];
-        const std::uint64_t bit = std::uint64_t(1) << (slot & 63);
-        const bool was = (word & bit) != 0;
-        word |= bit;
-        return was;
-    }
-
-private:
-    static constexpr std::size_t kWords = (std::size_t(1) << 24) / 64;
-    struct Free {
-        void operator()(std::uint64_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint64_t, Free> words_;
-};
-
 // The colours that band `b` is the first to have, in the order its scan meets them, each with
 // its count over all bands: a second pass over the band's rows.
 std::vector<TColorCount> colorsFirstIn(const TBitmap& bitmap, std::vector<BandCensus>& bands, int b,
                                        int firstRow, int endRow) {
-    SlotBits met;
+    ColorBits met;
     std::vector<TColorCount> first;
     forEachColorRow(bitmap, firstRow, endRow, [&](int, const std::uint32_t* words, int width) {
         for (int x = 0; x < width; ++x) {

@@ -2,11 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "imaging/ColorBits.h"
 #include "platform/Color.h"
 
 #include <QtGlobal>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 // The set of colour values that painting runs have written into a skin. The save keeps these
 // colours in the palette of the file it writes, so the marks keep their own colours on a skin
@@ -15,18 +16,13 @@
 class PaintedColors {
 public:
     void add(TColor color) {
-        const auto value = static_cast<std::uint32_t>(color.value()) & kColorMask;
-        if (!bits_) bits_.reset(new std::uint64_t[kWords]());
-        std::uint64_t& word = bits_[value >> 6];
-        const std::uint64_t bit = std::uint64_t{1} << (value & 63);
-        if (word & bit) return; // the common case in a run: no write, no count to carry
-        word |= bit;
-        ++count_;
+        if (!bits_) bits_.emplace();
+        if (!bits_->testAndSet(static_cast<std::uint32_t>(color.value()) & kColorMask)) ++count_;
     }
 
     bool contains(TColor color) const {
         const auto value = static_cast<std::uint32_t>(color.value());
-        return bits_ && value <= kColorMask && (bits_[value >> 6] >> (value & 63) & 1) != 0;
+        return bits_ && value <= kColorMask && bits_->test(value);
     }
 
     // The number of distinct colours added.
@@ -48,9 +44,8 @@ public:
 
 private:
     static constexpr std::uint32_t kColorMask = 0x00FFFFFFu;
-    static constexpr std::size_t kWords = (std::size_t{kColorMask} + 1) / 64;
 
-    std::unique_ptr<std::uint64_t[]> bits_;
+    std::optional<ColorBits> bits_;
     int count_ = 0;
     qint64 wholeMark_ = 0;
 };
