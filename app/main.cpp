@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/Application.h"
+#include "platform/desktop/Application.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 

@@ -12,8 +12,8 @@
 // Figures are resident sizes in MiB above the process's own before the skin was read, the
 // peak taken from getrusage and, for the save, from the kernel's peak counter reset after the
 // load.
-#include "platform/Application.h"
-#include "platform/Seams.h"
+#include "platform/desktop/Application.h"
+#include "platform/desktop/Seams.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 

@@ -3,8 +3,8 @@
 #include "GeneratedSkins.h"
 #include "imaging/NearestPalette.h"
 #include "imaging/RankedPalette.h"
-#include "platform/Application.h"
-#include "platform/Seams.h"
+#include "platform/desktop/Application.h"
+#include "platform/desktop/Seams.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/Bitmap.h"
+#include "platform/image/Bitmap.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/Controls.h"
+#include "platform/desktop/Controls.h"
 #include "ui/EditorState.h"
 #include "ui/Unit1.h"
 

@@ -4,8 +4,8 @@
 // libFuzzer target: bytes in, a picture within the limits with every pixel defined, or a clear
 // error out. A picture that is read must also come back the same after it is written out and
 // read again.
-#include "platform/BmpCodec.h"
-#include "platform/Errors.h"
+#include "platform/image/BmpCodec.h"
+#include "platform/image/Errors.h"
 
 #include <QBuffer>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // libFuzzer target: the text of the kill count box. tryStrToInt must agree with a plain
 // reference that works on the characters: strip, sign, prefix, digits, then a range test that
 // compares the digit string with the limit's digits.
-#include "platform/IntegerConversion.h"
+#include "platform/image/IntegerConversion.h"
 
 #include <QString>
 #include <charconv>

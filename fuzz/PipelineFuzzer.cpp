@@ -11,8 +11,8 @@
 #include "imaging/NearestPalette.h"
 #include "imaging/RankedPalette.h"
 #include "imaging/pal.h"
-#include "platform/Bitmap.h"
-#include "platform/Errors.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/Errors.h"
 
 #include <QBuffer>
 #include <algorithm>

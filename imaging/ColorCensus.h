@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/pal.h"
-#include "platform/Bitmap.h"
+#include "platform/image/Bitmap.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/Bitmap.h"
+#include "platform/image/Bitmap.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // Brightening and darkening a kill mark: the working copy is recomputed from the mark as read,
 // so changes never pile up.
 
-#include "platform/Bitmap.h"
+#include "platform/image/Bitmap.h"
 
 // The offset added to channels at a track bar position from 1 to 19: steps of 16 either side of
 // 10, with the first step down already -32 (9 gives -32, 11 gives +16).

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "imaging/pal.h"
-#include "platform/Bitmap.h"
-#include "platform/Color.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/Color.h"
 
 #include <cstdint>
 #include <vector>

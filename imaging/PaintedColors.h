@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/ColorBits.h"
-#include "platform/Color.h"
+#include "platform/image/Color.h"
 
 #include <QtGlobal>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "imaging/PaintedColors.h"
 #include "imaging/pal.h"
-#include "platform/Color.h"
+#include "platform/image/Color.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "imaging/ZoomCells.h"
 
 #include "imaging/ColorRows.h"
-#include "platform/Canvas.h"
+#include "platform/image/Canvas.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // The enlarged picture of the zoom box: every view pixel around a point becomes a square cell of
 // zoom x zoom pixels.
 
-#include "platform/Bitmap.h"
+#include "platform/image/Bitmap.h"
 
 #include <QPoint>
 

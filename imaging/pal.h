@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/Bitmap.h"
-#include "platform/Color.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/Color.h"
 
 #include <cstdint>
 #include <vector>

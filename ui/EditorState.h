@@ -8,7 +8,7 @@
 
 #include "imaging/PaintedColors.h"
 #include "imaging/pal.h"
-#include "platform/Bitmap.h"
+#include "platform/image/Bitmap.h"
 
 #include <QPoint>
 #include <array>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "ui/Unit1.h"
 
-#include "platform/Application.h"
+#include "platform/desktop/Application.h"
 
 #include <QAbstractButton>
 #include <QAction>

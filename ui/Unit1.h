@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/Bitmap.h"
-#include "platform/Controls.h"
-#include "platform/Seams.h"
+#include "platform/desktop/Controls.h"
+#include "platform/desktop/Seams.h"
+#include "platform/image/Bitmap.h"
 #include "ui/EditorState.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/MenuAccessKeys.h"
+#include "platform/desktop/MenuAccessKeys.h"
 #include "ui/Unit1.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/MarkLayout.h"
 #include "imaging/MarkTransfer.h"
-#include "platform/IntegerConversion.h"
+#include "platform/image/IntegerConversion.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>

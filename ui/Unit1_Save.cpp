@@ -6,8 +6,8 @@
 
 #include "imaging/NearestPalette.h"
 #include "imaging/RankedPalette.h"
-#include "platform/Application.h"
-#include "platform/Errors.h"
+#include "platform/desktop/Application.h"
+#include "platform/image/Errors.h"
 #include "ui/SavedName.h"
 #include "ui/palette.h"
 

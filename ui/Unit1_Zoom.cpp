@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ZoomCells.h"
-#include "platform/IntegerConversion.h"
+#include "platform/image/IntegerConversion.h"
 #include "ui/Unit1.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/Controls.h"
+#include "platform/desktop/Controls.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 
 // Small BMP files written byte by byte, so the view's tests depend on the reader only.
 
-#include "platform/Color.h"
+#include "platform/image/Color.h"
 
 #include <QByteArray>
 #include <QString>

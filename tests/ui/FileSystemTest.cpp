@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "WorkFixture.h"
+#include "platform/image/FileHooks.h"
 
 #include <QDir>
 #include <QFile>

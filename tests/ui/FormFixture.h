@@ -5,8 +5,8 @@
 // A fresh main window and palette window for every test, with the desktop seams scripted:
 // dialogs answer from `dialogAnswer`, message boxes and shell calls are recorded.
 
-#include "platform/Application.h"
-#include "platform/Seams.h"
+#include "platform/desktop/Application.h"
+#include "platform/desktop/Seams.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 

@@ -3,6 +3,7 @@
 #include "BmpFiles.h"
 #include "FormFixture.h"
 #include "imaging/RankedPalette.h"
+#include "platform/image/FileHooks.h"
 #include "support/Pixels.h"
 
 #include <QDir>

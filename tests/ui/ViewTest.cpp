@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BmpFiles.h"
 #include "FormFixture.h"
-#include "platform/Errors.h"
+#include "platform/image/Errors.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -6,7 +6,7 @@
 // choose a style and a count, paint, undo, paint again and save. The view on the screen and the
 // saved file are compared with a painted skin worked out here from the layout rules.
 
-#include "platform/Bitmap.h"
+#include "platform/image/Bitmap.h"
 #include "ui/BmpFiles.h"
 #include "window/XSession.h"
 

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/desktop/Application.h"
+#include "platform/desktop/Seams.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/BmpCodec.h"
+#include "platform/image/RegularFile.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kPreviewSide = 160;
+// Larger pictures get no preview: a 2048 x 2048 skin still does, and decoding it takes a few
+// hundredths of a second and 16 MiB.
+constexpr qint64 kMaxPreviewPixels = 4 * 1024 * 1024;
+
+DialogScript& dialogScript() {
+    static DialogScript script;
+    return script;
+}
+
+// "description|pattern|description|pattern..." as Qt's name filters, "description (patterns)".
+QStringList nameFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+        const QString description = parts[i].trimmed();
+        const QString suffix = QStringLiteral("(%1)").arg(patterns);
+        filters << (description.endsWith(suffix)
+                        ? description
+                        : QStringLiteral("%1 %2").arg(description, suffix));
+    }
+    return filters;
+}
+
+// The picture in a file, scaled down to the preview's size; a null pixmap when the file cannot
+// be read as a picture, for whatever reason, or holds more than kMaxPreviewPixels: the box is
+// small, and a picking click must cost little and never fail. The file is read the way a load
+// reads it, so a FIFO or a device is never opened for reading.
+QPixmap previewOf(const QString& path) {
+    if (path.isEmpty()) return {};
+    try {
+        TRegularFile file(path);
+        const QSize size = readBmpSize(file);
+        if (size.isEmpty() || qint64{size.width()} * size.height() > kMaxPreviewPixels) return {};
+        if (!file.seek(0)) return {};
+        TBitmap bitmap;
+        bitmap.loadFromStream(file);
+        if (bitmap.empty()) return {};
+        const QImage picture = bitmap.image().convertToFormat(QImage::Format_RGB32);
+        return QPixmap::fromImage(picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio,
+                                                 Qt::SmoothTransformation));
+    } catch (...) {
+        return {};
+    }
+}
+
+// A preview beside the file list that shows the picture of the file selected in it, at first
+// that of the file offered.
+void addPreview(QFileDialog& dialog, const QString& initialFile) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return;
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("preview"));
+    preview->setFixedSize(kPreviewSide, kPreviewSide);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setPixmap(previewOf(initialFile));
+    grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+                     [preview](const QString& path) {
+                         runHandler([&] { preview->setPixmap(previewOf(path)); });
+                     });
+}
+
+} // namespace
+
+TPictureDialog::TPictureDialog(TDialogKind kind, QString filter)
+    : kind_(kind), filter_(std::move(filter)) {}
+
+bool TPictureDialog::execute(QWidget* parent) {
+    if (dialogScript()) {
+        const std::optional<QString> chosen = dialogScript()(*this);
+        if (!chosen) return false;
+        fileName_ = *chosen;
+        return true;
+    }
+
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(nameFilters(filter_));
+    if (kind_ == TDialogKind::OpenPicture) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setDefaultSuffix(QString());
+    }
+    if (!fileName_.isEmpty()) {
+        const QFileInfo last(fileName_);
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.absoluteFilePath());
+    }
+    addPreview(dialog, fileName_);
+
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    fileName_ = chosen.first();
+    return true;
+}
+
+void setDialogScript(DialogScript script) {
+    dialogScript() = std::move(script);
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/desktop/CursorShape.h"
+#include "platform/desktop/Seams.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+TCursor currentCursor = crDefault;
+
+CursorScript& cursorScript() {
+    static CursorScript script;
+    return script;
+}
+
+} // namespace
+
+Qt::CursorShape cursorShape(TCursor cursor) {
+    switch (cursor) {
+    case crCross:
+        return Qt::CrossCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+void setScreenCursor(TCursor cursor) {
+    if (cursor == crDefault) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    } else if (QGuiApplication::overrideCursor()) {
+        // One override at a time, so that going back to the default is one step.
+        QGuiApplication::changeOverrideCursor(QCursor(cursorShape(cursor)));
+    } else {
+        QGuiApplication::setOverrideCursor(QCursor(cursorShape(cursor)));
+    }
+    currentCursor = cursor;
+    if (cursorScript()) cursorScript()(cursor);
+}
+
+TCursor screenCursor() {
+    return currentCursor;
+}
+
+void setCursorScript(CursorScript script) {
+    cursorScript() = std::move(script);
+}

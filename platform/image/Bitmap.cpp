@@ -1,0 +1,426 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/image/Bitmap.h"
+
+#include "platform/image/BmpCodec.h"
+#include "platform/image/Errors.h"
+#include "platform/image/FileHooks.h"
+#include "platform/image/RegularFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+
+static_assert(std::endian::native == std::endian::little,
+              "the direct formats read a pixel word as 0xXXBBGGRR");
+
+namespace {
+
+constexpr QRgb kOpaque = 0xFF000000u;
+
+// The word stored for a colour in Format_RGBX8888: bytes R, G, B, 0xFF in memory order.
+constexpr quint32 rgbxWord(TColor drawn) {
+    return kOpaque | static_cast<quint32>(drawn.value() & 0x00FFFFFF);
+}
+
+[[noreturn]] void throwOutOfMemory(int width, int height) {
+    throw EOutOfMemory(width, height);
+}
+
+QString nativeName(const QString& fileName) {
+    return QDir::toNativeSeparators(fileName);
+}
+
+QList<QRgb> toColorTable(const std::vector<TColor>& colors) {
+    QList<QRgb> table;
+    table.reserve(static_cast<qsizetype>(colors.size()));
+    for (TColor c : colors)
+        table.append(toQRgb(c));
+    return table;
+}
+
+QList<QRgb> paddedTable(QList<QRgb> table, TPixelFormat format) {
+    table.resize(paletteCapacity(format), kOpaque); // black after the given entries
+    return table;
+}
+
+// Nearest palette index per distinct colour, so a conversion costs one search per colour.
+class NearestIndexCache {
+public:
+    explicit NearestIndexCache(std::span<const QRgb> table) : table_(table) {}
+    uchar indexOf(TColor color) {
+        auto found = cache_.constFind(color.value());
+        if (found != cache_.constEnd()) return *found;
+        const auto index = static_cast<uchar>(nearestPaletteIndex(table_, color));
+        cache_.insert(color.value(), index);
+        return index;
+    }
+
+private:
+    std::span<const QRgb> table_;
+    QHash<qint32, uchar> cache_;
+};
+
+// Why the system refused a write to the file, else `otherwise`. Qt keeps the system's reason
+// only for a write that fails outright; one that the system cuts short after some bytes (a full
+// disk, the file size limit) leaves "Unknown error". Writing on from there fails at once and
+// records the reason. The file is abandoned afterwards, or is already incomplete where it was
+// written in place, so the byte this adds does no harm.
+QString systemReason(QFileDevice& file, const QString& otherwise) {
+    const QString unknown = QFile().errorString();
+    const auto known = [&] {
+        return file.error() != QFileDevice::NoError && file.errorString() != unknown;
+    };
+    if (!known()) {
+        file.write("", 1);
+        file.flush();
+    }
+    return known() ? file.errorString() : otherwise;
+}
+
+EPlatformError cannotCreate(const QString& fileName, const QString& reason) {
+    return EPlatformError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(nativeName(fileName), reason));
+}
+
+EPlatformError cannotWrite(const QString& fileName, const QString& reason) {
+    return EPlatformError(
+        QStringLiteral("Cannot write file \"%1\". %2").arg(nativeName(fileName), reason));
+}
+
+// A folder that refuses the new file written beside the target may still hold a target that
+// can itself be written.
+bool onlyWritableInPlace(const QString& fileName) {
+    const QFileInfo target(fileName);
+    return target.isFile() && target.isWritable() &&
+           !QFileInfo(QFileInfo(target.canonicalFilePath()).absolutePath()).isWritable();
+}
+
+// Writes the whole encoded file over the target where it stands. Nothing is written until the
+// file is encoded, so only the write itself can fail, leaving the target as far as it went.
+void writeInPlace(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) throw cannotCreate(fileName, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw cannotWrite(fileName, systemReason(file, file.errorString()));
+}
+
+} // namespace
+
+std::vector<TColor> defaultPalette(TPixelFormat format) {
+    static const std::vector<TColor> basic16 = {
+        clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+        clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+    switch (format) {
+    case TPixelFormat::pf1bit:
+        return {clBlack, clWhite};
+    case TPixelFormat::pf4bit:
+        return basic16;
+    case TPixelFormat::pf8bit: {
+        // The 16 basic colours, a 6 x 6 x 6 colour cube and 24 greys: 256 in all.
+        std::vector<TColor> colors = basic16;
+        for (int b = 0; b < 6; ++b)
+            for (int g = 0; g < 6; ++g)
+                for (int r = 0; r < 6; ++r)
+                    colors.push_back(TColor::fromRgb(r * 51, g * 51, b * 51));
+        for (int i = 0; i < 24; ++i)
+            colors.push_back(TColor::fromRgb(8 + i * 10, 8 + i * 10, 8 + i * 10));
+        return colors;
+    }
+    default:
+        return {};
+    }
+}
+
+int nearestPaletteIndex(std::span<const QRgb> palette, TColor color) {
+    const int red = color.red(), green = color.green(), blue = color.blue();
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const int dr = qRed(palette[i]) - red;
+        const int dg = qGreen(palette[i]) - green;
+        const int db = qBlue(palette[i]) - blue;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) { // strictly less: ties keep the lowest index
+            bestDistance = distance;
+            best = static_cast<int>(i);
+            if (distance == 0) break;
+        }
+    }
+    return best;
+}
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(const TBitmap& other)
+    : width_(other.width_), height_(other.height_), image_(other.image_), format_(other.format_),
+      colorTable_(other.colorTable_), paletteEntries_(other.paletteEntries_) {}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    assign(other);
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::assign(const TBitmap& other) {
+    if (this == &other) return;
+    // A bitmap that keeps taking copies of one the same size (the undo copy of the skin) reuses
+    // its own pixel memory: a fresh allocation of a large image costs more in page faults than
+    // the copy itself, and sharing would only move that cost to the other side's next write.
+    const bool reuseMemory = !image_.isNull() && image_.isDetached() &&
+                             image_.size() == other.image_.size() &&
+                             image_.format() == other.image_.format() &&
+                             image_.bytesPerLine() == other.image_.bytesPerLine();
+    if (reuseMemory) {
+        std::memcpy(image_.bits(), other.image_.constBits(),
+                    static_cast<std::size_t>(other.image_.sizeInBytes()));
+        if (image_.colorTable() != other.image_.colorTable())
+            image_.setColorTable(other.image_.colorTable());
+    } else {
+        image_ = other.image_; // shared until either side writes, then copied: a copy by value
+    }
+    width_ = other.width_;
+    height_ = other.height_;
+    format_ = other.format_;
+    colorTable_ = other.colorTable_;
+    paletteEntries_ = other.paletteEntries_;
+}
+
+QRgb TBitmap::storedWord(TColor color) const {
+    return rgbxWord(colorToRgb(color));
+}
+
+void TBitmap::reallocate(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+    QImage resized;
+    if (width > 0 && height > 0) {
+        const bool palette = isPaletteFormat(format_);
+        resized =
+            QImage(width, height, palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        if (resized.isNull()) throwOutOfMemory(width, height);
+        if (palette) {
+            resized.setColorTable(colorTable_);
+            resized.fill(static_cast<uint>(nearestIndex(clWhite)));
+        } else {
+            resized.fill(rgbxWord(clWhite));
+        }
+        const int keepWidth = std::min(width, width_);
+        const int keepHeight = std::min(height, height_);
+        const qsizetype rowBytes = qsizetype(keepWidth) * (palette ? 1 : 4);
+        for (int y = 0; y < keepHeight; ++y)
+            std::memcpy(resized.scanLine(y), image_.constScanLine(y), rowBytes);
+    }
+    image_ = std::move(resized);
+    width_ = width;
+    height_ = height;
+}
+
+void TBitmap::setWidth(int width) {
+    reallocate(width, height_);
+}
+void TBitmap::setHeight(int height) {
+    reallocate(width_, height);
+}
+void TBitmap::setSize(int width, int height) {
+    reallocate(width, height);
+}
+
+void TBitmap::setPixelFormat(TPixelFormat format) {
+    if (format == format_) return;
+    const bool fromPalette = isPaletteFormat(format_);
+    const bool toPalette = isPaletteFormat(format);
+
+    if (!fromPalette && !toPalette) { // same storage, only the declared depth changes
+        format_ = format;
+        return;
+    }
+
+    // A palette bitmap keeps its own entries where the new depth holds them all; otherwise, and
+    // from a direct format, it takes the format's default palette.
+    QList<QRgb> table;
+    int entries = 0;
+    if (fromPalette && toPalette && paletteEntries_ <= paletteCapacity(format)) {
+        table = paddedTable(colorTable_.first(paletteEntries_), format);
+        entries = paletteEntries_;
+    } else if (toPalette) {
+        table = paddedTable(toColorTable(defaultPalette(format)), format);
+        entries = paletteCapacity(format);
+    }
+
+    QImage converted;
+    if (!image_.isNull()) {
+        converted =
+            QImage(width_, height_, toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        if (converted.isNull()) throwOutOfMemory(width_, height_);
+        if (toPalette) {
+            converted.setColorTable(table);
+            NearestIndexCache cache(std::span<const QRgb>(table.constData(), entries));
+            for (int y = 0; y < height_; ++y) {
+                uchar* out = converted.scanLine(y);
+                for (int x = 0; x < width_; ++x)
+                    out[x] = cache.indexOf(pixel(x, y));
+            }
+        } else {
+            quint32 words[256];
+            for (int i = 0; i < 256; ++i)
+                words[i] = i < colorTable_.size() ? rgbxWord(fromQRgb(colorTable_[i])) : kOpaque;
+            for (int y = 0; y < height_; ++y) {
+                const uchar* in = image_.constScanLine(y);
+                auto* out = reinterpret_cast<quint32*>(converted.scanLine(y));
+                for (int x = 0; x < width_; ++x)
+                    out[x] = words[in[x]];
+            }
+        }
+    }
+    image_ = std::move(converted);
+    colorTable_ = table;
+    paletteEntries_ = entries;
+    format_ = format;
+}
+
+std::vector<TColor> TBitmap::palette() const {
+    std::vector<TColor> colors;
+    colors.reserve(static_cast<size_t>(paletteEntries_));
+    for (qsizetype i = 0; i < paletteEntries_; ++i)
+        colors.push_back(fromQRgb(colorTable_[i]));
+    return colors;
+}
+
+void TBitmap::setPalette(const std::vector<TColor>& colors) {
+    if (!isPaletteFormat(format_))
+        throw EPlatformError(
+            QStringLiteral("A palette needs a bitmap of 8 bits per pixel or less"));
+    if (static_cast<int>(colors.size()) > paletteCapacity(format_))
+        throw EPlatformError(QStringLiteral("Too many palette entries for the pixel format"));
+    colorTable_ = paddedTable(toColorTable(colors), format_);
+    paletteEntries_ = static_cast<int>(colors.size());
+    if (!image_.isNull()) image_.setColorTable(colorTable_);
+}
+
+int TBitmap::nearestIndex(TColor color) const {
+    return nearestPaletteIndex(
+        std::span<const QRgb>(colorTable_.constData(), static_cast<std::size_t>(paletteEntries_)),
+        colorToRgb(color));
+}
+
+TColor TBitmap::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return clOutside;
+    if (isPaletteFormat(format_)) return fromQRgb(colorTable_[image_.constScanLine(y)[x]]);
+    const auto word = reinterpret_cast<const quint32*>(image_.constScanLine(y))[x];
+    return TColor(static_cast<std::int32_t>(word & 0x00FFFFFFu));
+}
+
+void TBitmap::setPixel(int x, int y, TColor color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (isPaletteFormat(format_))
+        image_.scanLine(y)[x] = static_cast<uchar>(nearestIndex(color));
+    else
+        reinterpret_cast<quint32*>(image_.scanLine(y))[x] = storedWord(color);
+}
+
+void TBitmap::adopt(QImage image, TPixelFormat format, int paletteEntries) {
+    format_ = format;
+    width_ = image.width();
+    height_ = image.height();
+    if (isPaletteFormat(format)) {
+        const QList<QRgb> own =
+            image.isNull() ? toColorTable(defaultPalette(format)) : image.colorTable();
+        const auto available =
+            static_cast<int>(std::min<qsizetype>(own.size(), paletteCapacity(format)));
+        paletteEntries_ =
+            image.isNull() || paletteEntries < 0 ? available : std::min(paletteEntries, available);
+        colorTable_ = paddedTable(own.first(paletteEntries_), format);
+        if (!image.isNull()) image.setColorTable(colorTable_);
+    } else {
+        colorTable_.clear();
+        paletteEntries_ = 0;
+    }
+    image_ = std::move(image);
+}
+
+void TBitmap::loadFromStream(QIODevice& device) {
+    DecodedBmp decoded = readBmp(device);
+    adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
+}
+
+void TBitmap::loadFromFile(const QString& fileName) {
+    TRegularFile file(fileName);
+    const QString name = nativeName(fileName);
+    try {
+        try {
+            loadFromStream(file);
+        } catch (const EReadFailure& failure) {
+            file.raiseSeamError();
+            throw EPlatformError(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(name, failure.message()));
+        }
+    } catch (const EOutOfMemory& shortage) {
+        throw EPlatformError(QStringLiteral("Not enough memory to read \"%1\" (%2 x %3 pixels).")
+                                 .arg(name)
+                                 .arg(shortage.width())
+                                 .arg(shortage.height()));
+    } catch (const std::bad_alloc&) {
+        throw EPlatformError(QStringLiteral("Not enough memory to read \"%1\".").arg(name));
+    }
+}
+
+void TBitmap::saveToStream(QIODevice& device) const {
+    writeBmp(device, image_, format_);
+}
+
+void TBitmap::saveToFile(const QString& fileName) const {
+    checkSaveTarget(fileName);
+    // The file is written beside the target under a temporary name and takes the target's
+    // place only once it is complete, so a failed write never destroys an existing file. Only
+    // where the folder refuses that new file but the target can be written is it written over.
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (!onlyWritableInPlace(fileName)) throw cannotCreate(fileName, file.errorString());
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        saveToStream(encoded);
+        writeInPlace(fileName, encoded.data());
+        fileWritten(fileName);
+        return;
+    }
+    try {
+        saveToStream(file);
+    } catch (const EPlatformError& error) {
+        const QString reason = systemReason(file, error.message());
+        file.cancelWriting();
+        throw cannotWrite(fileName, reason);
+    }
+    // QSaveFile takes no note of a failure in the write that empties its buffer when it commits,
+    // and would put the incomplete file in the target's place; the buffer is emptied here first.
+    if (!file.flush()) {
+        const QString reason = systemReason(file, file.errorString());
+        file.cancelWriting();
+        throw cannotWrite(fileName, reason);
+    }
+    if (!file.commit()) throw cannotWrite(fileName, file.errorString());
+    fileWritten(fileName);
+}
+
+void TBitmap::loadFromResourceName(const QString& name) {
+    QFile resource(QStringLiteral(":/bitmaps/%1.bmp").arg(name));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EPlatformError(QStringLiteral("Resource %1 not found").arg(name));
+    loadFromStream(resource);
+}
+
+TCanvas& TBitmap::canvas() {
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
+    return *canvas_;
+}

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/image/BmpCodec.h"
+#include "platform/image/BmpHeaders.h"
+#include "platform/image/BmpRle.h"
+#include "platform/image/Errors.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Turns one bit-field channel into 8 bits by scaling its range onto 0..255, rounded to
+// nearest: 5-bit 31 gives 255 and 16 gives 132, a 10-bit 1023 gives 255, an empty mask 0.
+class ChannelWidener {
+public:
+    explicit ChannelWidener(quint32 mask)
+        : shift_(mask == 0 ? 0 : std::countr_zero(mask)), bits_(std::popcount(mask)),
+          max_(bits_ == 0 ? 0 : (quint64{1} << bits_) - 1) {
+        // Channels of up to 16 bits, all the 16-bit formats among them, go through a table.
+        if (bits_ <= 16) {
+            table_.resize(max_ + 1);
+            for (quint64 value = 0; value <= max_; ++value)
+                table_[value] = scale(value);
+        }
+    }
+
+    uchar operator()(quint32 pixel) const {
+        const quint64 value = (pixel >> shift_) & max_;
+        return table_.empty() ? scale(value) : table_[value];
+    }
+
+private:
+    uchar scale(quint64 value) const {
+        return max_ == 0 ? 0 : static_cast<uchar>((value * 255 + max_ / 2) / max_);
+    }
+
+    int shift_;
+    int bits_;
+    quint64 max_;
+    std::vector<uchar> table_;
+};
+
+void decodeIndexedRow(const uchar* source, int width, int bitsPerPixel, uchar* line) {
+    if (bitsPerPixel == 8) {
+        std::memcpy(line, source, width);
+        return;
+    }
+    const int mask = (1 << bitsPerPixel) - 1;
+    const int perByte = 8 / bitsPerPixel;
+    for (int x = 0; x < width; ++x) {
+        const int shift = 8 - bitsPerPixel * (x % perByte + 1); // leftmost pixel in the high bits
+        line[x] = (source[x / perByte] >> shift) & mask;
+    }
+}
+
+class DirectRowDecoder {
+public:
+    DirectRowDecoder(const bmp::ChannelMasks& masks, int bitsPerPixel)
+        : red_(masks.red), green_(masks.green), blue_(masks.blue), bytes_(bitsPerPixel / 8),
+          byteChannels_(bitsPerPixel >= 24 && masks.red == 0x00FF0000u &&
+                        masks.green == 0x0000FF00u && masks.blue == 0x000000FFu) {}
+
+    void operator()(const uchar* source, int width, uchar* line) const {
+        if (byteChannels_) { // the common case: one byte per channel, stored B, G, R
+            for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
+                line[0] = source[2];
+                line[1] = source[1];
+                line[2] = source[0];
+                line[3] = 0xFF;
+            }
+            return;
+        }
+        for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
+            quint32 pixel = 0;
+            for (int i = bytes_ - 1; i >= 0; --i)
+                pixel = pixel << 8 | source[i];
+            line[0] = red_(pixel);
+            line[1] = green_(pixel);
+            line[2] = blue_(pixel);
+            line[3] = 0xFF;
+        }
+    }
+
+private:
+    ChannelWidener red_;
+    ChannelWidener green_;
+    ChannelWidener blue_;
+    int bytes_;
+    bool byteChannels_;
+};
+
+// The bytes of a file in order: the head the headers are read from, then the rest straight
+// from the device, never more than asked for.
+class PixelSource {
+public:
+    explicit PixelSource(QIODevice& device) : device_(device) {}
+
+    // The first kMaxHeadBytes of the file, or all of it when it is shorter.
+    const QByteArray& readHead() {
+        head_.resize(bmp::kMaxHeadBytes);
+        head_.truncate(readFromDevice(head_.data(), head_.size()));
+        return head_;
+    }
+
+    // Moves on to `offset` from the file's start; "Stream read error" when the file ends before.
+    void skipTo(qint64 offset) {
+        headPos_ = std::min(offset, head_.size());
+        char scratch[16 * 1024];
+        for (qint64 left = offset - headPos_; left > 0;) {
+            const qint64 got = readFromDevice(scratch, std::min<qint64>(left, sizeof scratch));
+            if (got == 0) bmp::throwReadError();
+            left -= got;
+        }
+    }
+
+    // Up to `count` bytes into `to`, fewer only where the file ends; returns how many.
+    qint64 read(char* to, qint64 count) {
+        const qint64 fromHead = std::min(count, head_.size() - headPos_);
+        std::memcpy(to, head_.constData() + headPos_, static_cast<std::size_t>(fromHead));
+        headPos_ += fromHead;
+        return fromHead + readFromDevice(to + fromHead, count - fromHead);
+    }
+
+    QByteArray readAtMost(qint64 count) {
+        QByteArray bytes(count, Qt::Uninitialized);
+        bytes.truncate(read(bytes.data(), count));
+        return bytes;
+    }
+
+private:
+    qint64 readFromDevice(char* to, qint64 count) {
+        qint64 total = 0;
+        while (total < count) {
+            const qint64 got = device_.read(to + total, count - total);
+            if (got < 0) throw EReadFailure(device_.errorString());
+            if (got == 0) break; // the end of the file
+            total += got;
+        }
+        return total;
+    }
+
+    QIODevice& device_;
+    QByteArray head_;
+    qint64 headPos_ = 0;
+};
+
+// The most bytes the pixels of the layout can take in the file: every row of an uncompressed
+// picture; for run-length data every pixel in a run of its own, an end of line for each row
+// and the end of the bitmap.
+qint64 pixelBytesBound(const bmp::Layout& layout) {
+    const qint64 pixels = qint64{layout.width} * layout.height;
+    const qint64 escapes = 2 * qint64{layout.height} + 2;
+    switch (layout.encoding) {
+    case bmp::Encoding::Plain:
+        return bmp::paddedRowBytes(layout.width, layout.bitsPerPixel) * layout.height;
+    case bmp::Encoding::Rle24:
+        return 4 * pixels + escapes; // a count and three bytes of colour
+    case bmp::Encoding::Rle4:
+    case bmp::Encoding::Rle8:
+        break;
+    }
+    return 2 * pixels + escapes; // a count and an index
+}
+
+// Uncompressed rows, read a chunk at a time straight into the image. All of them must be in the
+// file, the last one's padding excepted.
+void decodePlain(const bmp::Layout& layout, PixelSource& source, QImage& image) {
+    constexpr qint64 kChunkBytes = 1 << 20;
+    const qint64 stride = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel);
+    const qint64 lastRowBytes = (qint64{layout.width} * layout.bitsPerPixel + 7) / 8;
+    const int rowsPerChunk =
+        static_cast<int>(std::clamp<qint64>(kChunkBytes / stride, 1, layout.height));
+    std::optional<DirectRowDecoder> decodeDirect;
+    if (layout.bitsPerPixel > 8) decodeDirect.emplace(layout.masks, layout.bitsPerPixel);
+    QByteArray chunk(stride * rowsPerChunk, Qt::Uninitialized);
+    for (int row = 0; row < layout.height;) {
+        const int rows = std::min(rowsPerChunk, layout.height - row);
+        const qint64 got = source.read(chunk.data(), stride * rows);
+        if (got < stride * (rows - 1) + lastRowBytes) bmp::throwReadError();
+        for (int i = 0; i < rows; ++i, ++row) {
+            const auto* from = reinterpret_cast<const uchar*>(chunk.constData()) + stride * i;
+            uchar* line = image.scanLine(layout.topDown ? row : layout.height - 1 - row);
+            if (decodeDirect)
+                (*decodeDirect)(from, layout.width, line);
+            else
+                decodeIndexedRow(from, layout.width, layout.bitsPerPixel, line);
+        }
+    }
+}
+
+// An image of the layout's size whose every pixel is defined once decoding has run: index 0,
+// or opaque black where compressed data leaves pixels out.
+QImage blankImage(const bmp::Layout& layout) {
+    const bool indexed = layout.bitsPerPixel <= 8;
+    QImage image(layout.width, layout.height,
+                 indexed ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+    if (image.isNull()) throw EOutOfMemory(layout.width, layout.height);
+    if (indexed) {
+        std::memset(image.bits(), 0, image.sizeInBytes()); // row padding included
+        image.setColorTable(layout.palette);
+    } else if (layout.encoding != bmp::Encoding::Plain) {
+        // Compressed data may skip pixels. Uncompressed rows are checked to be all present
+        // and write every pixel, and a direct-format row has no padding, so they need no fill.
+        image.fill(QColor(Qt::black));
+    }
+    return image;
+}
+
+// Uncompressed rows of a file of known size: all of them must be in it, the last one's padding
+// excepted. Checked before the image is made, so a short file costs no image.
+void checkPlainPixelsPresent(const bmp::Layout& layout, qint64 fileSize) {
+    const qint64 stride = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel);
+    const qint64 lastRow = (qint64{layout.width} * layout.bitsPerPixel + 7) / 8;
+    if (fileSize - layout.pixelOffset < stride * (layout.height - 1) + lastRow)
+        bmp::throwReadError();
+}
+
+// `wholeSize` is the size of a file held in memory. A file on disk may still be growing, or say
+// nothing true about its size (those under /proc), so only what its reads give counts.
+DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize) {
+    PixelSource source(device);
+    DecodedBmp result;
+    const QByteArray& head = source.readHead();
+    if (head.isEmpty()) return result;
+
+    const bmp::Layout layout = bmp::parseHeaders(head);
+    result.format = layout.format;
+    result.paletteEntries = layout.paletteEntries;
+    if (layout.width == 0 || layout.height == 0) return result;
+    const qint64 pixelBytes = pixelBytesBound(layout);
+    if (layout.pixelOffset > kMaxBmpFileBytes - pixelBytes)
+        bmp::throwInvalid(QStringLiteral("pixel data at byte %1 lies past the largest bitmap file")
+                              .arg(layout.pixelOffset));
+    if (wholeSize && layout.encoding == bmp::Encoding::Plain)
+        checkPlainPixelsPresent(layout, *wholeSize);
+    source.skipTo(layout.pixelOffset);
+
+    try {
+        QImage image = blankImage(layout);
+        if (layout.encoding == bmp::Encoding::Plain)
+            decodePlain(layout, source, image);
+        else
+            bmp::decodeRle(source.readAtMost(pixelBytes), layout.encoding, image);
+        result.image = std::move(image);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(layout.width, layout.height);
+    }
+    return result;
+}
+
+} // namespace
+
+DecodedBmp readBmp(QIODevice& device) {
+    return readBmp(device, std::nullopt);
+}
+
+DecodedBmp decodeBmp(QByteArrayView bytes) {
+    QByteArray file = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    return readBmp(buffer, bytes.size());
+}
+
+QSize readBmpSize(QIODevice& device) {
+    PixelSource source(device);
+    const QByteArray& head = source.readHead();
+    if (head.isEmpty()) return {0, 0};
+    const bmp::Layout layout = bmp::parseHeaders(head);
+    return {layout.width, layout.height};
+}

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/desktop/Seams.h"
+
+#include "platform/image/Bitmap.h"
+#include "platform/image/BmpFixtures.h"
+#include "platform/image/BmpHeaders.h"
+#include "platform/image/Errors.h"
+#include "platform/image/FileHooks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Runs `look` on the modal widget of kind W once its exec() loop runs; `look` must close it.
+template <class W, class Look> void whenModalOpens(Look look) {
+    QTimer::singleShot(0, [look] {
+        auto* modal = qobject_cast<W*>(QApplication::activeModalWidget());
+        ASSERT_NE(modal, nullptr);
+        look(*modal);
+    });
+}
+
+TEST(PictureDialog, ScriptAnswersAndTheDialogRemembersTheFileChosen) {
+    std::vector<QString> offered;
+    std::vector<std::optional<QString>> answers = {QStringLiteral("/skins/a.bmp"), std::nullopt};
+    setDialogScript([&](const TPictureDialog& dialog) {
+        offered.push_back(dialog.fileName());
+        const auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    TPictureDialog dialog(TDialogKind::OpenPicture);
+    EXPECT_TRUE(dialog.execute(nullptr));
+    EXPECT_EQ(dialog.fileName(), QStringLiteral("/skins/a.bmp"));
+    EXPECT_FALSE(dialog.execute(nullptr));
+    EXPECT_EQ(dialog.fileName(), QStringLiteral("/skins/a.bmp"));
+    setDialogScript({});
+    EXPECT_EQ(offered, (std::vector<QString>{QString(), QStringLiteral("/skins/a.bmp")}));
+}
+
+TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString last = folder.filePath(QStringLiteral("last.bmp"));
+    const QString typed = folder.filePath(QStringLiteral("typed.bmp"));
+    for (const TDialogKind kind : {TDialogKind::OpenPicture, TDialogKind::SavePicture}) {
+        TPictureDialog dialog(kind);
+        dialog.setFileName(last);
+        bool looked = false;
+        whenModalOpens<QFileDialog>([&](QFileDialog& shown) {
+            looked = true;
+            EXPECT_TRUE(shown.testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_EQ(shown.nameFilters(), QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+            EXPECT_EQ(shown.fileMode(), QFileDialog::AnyFile);
+            EXPECT_EQ(shown.defaultSuffix(), QString());
+            const bool open = kind == TDialogKind::OpenPicture;
+            EXPECT_EQ(shown.acceptMode(), open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+            EXPECT_EQ(shown.testOption(QFileDialog::DontConfirmOverwrite), !open);
+            EXPECT_EQ(QDir(shown.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+            EXPECT_EQ(shown.selectedFiles(), QStringList{last});
+            shown.selectFile(typed);               // a name that need not exist
+            static_cast<QDialog&>(shown).accept(); // QFileDialog's own accept, as OK does
+        });
+        EXPECT_TRUE(dialog.execute(nullptr));
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(dialog.fileName(), typed);
+    }
+}
+
+// The preview beside the file list shows a small picture, and quietly nothing for a file whose
+// read runs out of memory, a folder, or a picture too large to decode for a small box, of which
+// it reads the headers only. A remembered file that cannot be previewed keeps no dialog shut.
+TEST(PictureDialog, PreviewShowsSmallPicturesAndGivesUpQuietlyOnAnythingElse) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString small = folder.filePath(QStringLiteral("small.bmp"));
+    TBitmap picture;
+    picture.setSize(40, 20);
+    picture.saveToFile(small);
+    // Just over 4 megapixels of black, the rows left to the file system as a hole.
+    const QString large = folder.filePath(QStringLiteral("large.bmp"));
+    {
+        BmpFields fields;
+        fields.width = 2049;
+        fields.height = 2048;
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(buildBmp(fields));
+        ASSERT_TRUE(file.resize(54 + qint64{2052 * 3} * 2048));
+    }
+    const QString subfolder = folder.filePath(QStringLiteral("folder.bmp"));
+    ASSERT_TRUE(QDir().mkdir(subfolder));
+
+    std::vector<MessageBoxCall> boxes;
+    setMessageBoxScript([&](const MessageBoxCall& call) { boxes.push_back(call); });
+    std::map<QString, qint64> bytesRead;
+    setFileReadScript([](const QString&, qint64) { throw std::bad_alloc(); });
+    TPictureDialog dialog(TDialogKind::OpenPicture);
+    dialog.setFileName(small);
+    bool looked = false;
+    whenModalOpens<QFileDialog>([&](QFileDialog& shown) {
+        looked = true;
+        auto* preview = shown.findChild<QLabel*>(QStringLiteral("preview"));
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->pixmap().isNull()) << "memory ran short";
+        setFileReadScript([&](const QString& name, qint64 read) {
+            bytesRead[name] = std::max(bytesRead[name], read);
+        });
+        const std::pair<QString, bool> cases[] = {
+            {small, true}, {large, false}, {subfolder, false}, {small, true}};
+        for (const auto& [file, shows] : cases) {
+            emit shown.currentChanged(file);
+            EXPECT_EQ(!preview->pixmap().isNull(), shows) << file.toStdString();
+        }
+        static_cast<QDialog&>(shown).reject();
+    });
+    EXPECT_FALSE(dialog.execute(nullptr));
+    setFileReadScript({});
+    setMessageBoxScript({});
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_LE(bytesRead[large], bmp::kMaxHeadBytes);
+    EXPECT_EQ(bytesRead.count(subfolder), 0u);
+}
+
+TEST(MessageBox, ScriptReceivesTheCall) {
+    std::vector<MessageBoxCall> calls;
+    setMessageBoxScript([&](const MessageBoxCall& call) { calls.push_back(call); });
+    showMessageBox(QStringLiteral("Text"), QStringLiteral("Caption"), TMessageIcon::Error);
+    setMessageBoxScript({});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, QStringLiteral("Text"));
+    EXPECT_EQ(calls[0].caption, QStringLiteral("Caption"));
+    EXPECT_EQ(calls[0].icon, TMessageIcon::Error);
+}
+
+TEST(MessageBox, RealBoxIsModalWithOneOkButtonAndTheIcon) {
+    const std::pair<TMessageIcon, QMessageBox::Icon> cases[] = {
+        {TMessageIcon::Error, QMessageBox::Critical},
+        {TMessageIcon::None, QMessageBox::NoIcon},
+    };
+    for (const auto& [icon, shownIcon] : cases) {
+        bool looked = false;
+        whenModalOpens<QMessageBox>([&, shownIcon = shownIcon](QMessageBox& box) {
+            looked = true;
+            EXPECT_EQ(box.icon(), shownIcon);
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("Caption"));
+            EXPECT_EQ(box.text(), QStringLiteral("Text"));
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+            EXPECT_TRUE(box.isModal());
+            box.button(QMessageBox::Ok)->click();
+        });
+        showMessageBox(QStringLiteral("Text"), QStringLiteral("Caption"), icon);
+        EXPECT_TRUE(looked);
+    }
+}
+
+TEST(Shell, ScriptAnswersAndAMissingFileCannotBeOpened) {
+    QObject owner;
+    int failures = 0;
+    std::vector<QString> opened;
+    for (const bool answer : {true, false}) {
+        setShellScript([&](const QString& path) {
+            opened.push_back(path);
+            return answer;
+        });
+        shellOpenDocument(&owner, QStringLiteral("/help/index.html"), [&] { ++failures; });
+        EXPECT_EQ(failures, answer ? 0 : 1);
+    }
+    setShellScript({});
+    EXPECT_EQ(opened, std::vector<QString>(2, QStringLiteral("/help/index.html")));
+    QTemporaryDir folder;
+    shellOpenDocument(&owner, folder.filePath(QStringLiteral("missing.html")), [&] { ++failures; });
+    EXPECT_EQ(failures, 2);
+    EXPECT_TRUE(owner.children().isEmpty()); // no launcher was started for a missing file
+}
+
+// A launcher still running when its owner goes is stopped there and reports no failure.
+TEST(Shell, ALauncherStillRunningWhenItsOwnerGoesReportsNothing) {
+    QTemporaryDir folder;
+    const QString launcher = folder.filePath(QStringLiteral("slow-launcher"));
+    QFile script(launcher);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setDocumentLauncher(launcher);
+    bool failed = false;
+    {
+        QObject owner;
+        shellOpenDocument(&owner, folder.path(), [&] { failed = true; });
+        QProcess* running = owner.findChild<QProcess*>();
+        ASSERT_NE(running, nullptr);
+        ASSERT_TRUE(running->waitForStarted(10000));
+    }
+    setDocumentLauncher(QStringLiteral("xdg-open"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failed);
+}
+
+TEST(ScreenCursor, OverridesTheApplicationCursorAndTellsTheScript) {
+    std::vector<TCursor> seen;
+    setCursorScript([&](TCursor cursor) { seen.push_back(cursor); });
+    EXPECT_EQ(screenCursor(), crDefault);
+    setScreenCursor(crHourGlass);
+    EXPECT_EQ(screenCursor(), crHourGlass);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    setScreenCursor(crCross);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    setScreenCursor(crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(screenCursor(), crDefault);
+    setCursorScript({});
+    EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crCross, crDefault}));
+}
+
+} // namespace

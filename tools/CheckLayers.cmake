@@ -1,0 +1,71 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The gorvik developers
+#
+# Fails when a source file includes a header of a layer it must not reach:
+#   cmake -DSOURCE_DIR=<repository> -DWIDGETS_HEADERS=<Qt's QtWidgets include folder>
+#         -P tools/CheckLayers.cmake
+# The layers, each reaching only those after it: app, ui, platform/desktop, imaging,
+# platform/image. The image layer, the imaging code, the batch tool and the fuzz targets use no
+# Qt Widgets header, so a program built on them runs without Qt Widgets.
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable SOURCE_DIR WIDGETS_HEADERS)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "CheckLayers.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+if(NOT IS_DIRECTORY "${WIDGETS_HEADERS}")
+  message(FATAL_ERROR "No Qt Widgets headers in ${WIDGETS_HEADERS}")
+endif()
+
+# Every header name Qt Widgets offers, as <QWidget> or <QtWidgets/QWidget> would name it.
+file(GLOB widgets_headers RELATIVE "${WIDGETS_HEADERS}" "${WIDGETS_HEADERS}/*")
+list(LENGTH widgets_headers widgets_header_count)
+if(widgets_header_count LESS 100)
+  message(FATAL_ERROR "Only ${widgets_header_count} files in ${WIDGETS_HEADERS}: not Qt Widgets")
+endif()
+
+# folder: the project folders its files may include from; "widgets" where Qt Widgets is allowed.
+set(allowed_platform/image "platform/image")
+set(allowed_imaging "imaging;platform/image")
+set(allowed_platform/desktop "platform/desktop;platform/image;widgets")
+set(allowed_ui "ui;platform/desktop;imaging;platform/image;widgets")
+set(allowed_app "app;ui;platform/desktop;imaging;platform/image;widgets")
+set(allowed_batch "batch;imaging;platform/image")
+set(allowed_fuzz "imaging;platform/image")
+set(project_folders app ui platform/desktop imaging platform/image batch fuzz tests bench)
+
+set(faults "")
+foreach(folder platform/image imaging platform/desktop ui app batch fuzz)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+  foreach(source ${sources})
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header
+             "${line}")
+      set(reached "")
+      foreach(other ${project_folders})
+        string(FIND "${header}" "${other}/" at)
+        if(at EQUAL 0)
+          set(reached "${other}")
+        endif()
+      endforeach()
+      if(reached STREQUAL "")
+        string(REGEX REPLACE "^QtWidgets/" "" bare "${header}")
+        if(header MATCHES "^QtWidgets/" OR bare IN_LIST widgets_headers)
+          set(reached widgets)
+        endif()
+      endif()
+      if(NOT reached STREQUAL "" AND NOT reached IN_LIST allowed_${folder})
+        string(APPEND faults "\n  ${shown}: ${line} (${folder} must not reach ${reached})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes that run the wrong way:${faults}")
+endif()
+message(STATUS "Every include runs the way the layers allow")
