@@ -2,8 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "GeneratedSkins.h"
 #include "imaging/MarkBrightness.h"
-#include "imaging/MarkLayout.h"
-#include "imaging/MarkTransfer.h"
+#include "imaging/PaintingRun.h"
 #include "ui/EditorState.h"
 #include "ui/Unit1.h"
 
@@ -35,27 +34,27 @@ TBitmap roundel(TPixelFormat format = TPixelFormat::pf24bit, int side = kMarkSid
     return mark;
 }
 
-// 128 marks to a row of the 4096-wide selection, 79 rows: 10,000 marks over 2,500 skin rows.
-MarkLayout runLayout() {
-    MarkLayout layout;
-    layout.count = kMarks;
-    layout.startX = 0;
-    layout.startY = 0;
-    layout.endX = kSkinSide;
-    layout.endY = 40;
-    layout.markWidth = layout.markHeight = kMarkSide;
-    return layout;
+// 128 marks to a row of the 4096-wide selection, 79 rows: 10,000 marks over 2,500 skin rows,
+// filled from the bottom-right corner, each turned half a turn.
+PaintingRun run(bool panelLines) {
+    PaintingRun run;
+    run.startX = 0;
+    run.startY = 0;
+    run.endX = kSkinSide;
+    run.endY = kSkinSide;
+    run.count = kMarks;
+    run.reverse = true;
+    run.panelLines = PanelLines{panelLines, TColor(0x606060)};
+    return run;
 }
 
 // The pixel work of one painting run: every mark's layout and transfer, panel lines on or off.
 void BM_PaintingRunPixels(benchmark::State& state) {
     TBitmap target = generatedSkin(kSkinSide, 6.0, 42);
     const TBitmap mark = roundel();
-    const PanelLines lines{state.range(0) != 0, TColor(0x606060)};
+    const PaintingRun painting = run(state.range(0) != 0);
     for (auto _ : state) {
-        layOutMarks(runLayout(), QSize(kSkinSide, kSkinSide), [&](int x, int y) {
-            transferMark(target, x, y, mark, MarkOrientation::Reverse, lines);
-        });
+        paintMarks(target, mark, painting, nullptr);
         benchmark::DoNotOptimize(target.image().constBits());
     }
     state.SetItemsProcessed(state.iterations() * kMarks);

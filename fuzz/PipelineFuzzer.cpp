@@ -6,9 +6,8 @@
 // colours: exactly the painted pixels where the painted skin had no more than 256, otherwise
 // every pixel of a colour the marks wrote exactly and (checked on a sample of pixels) the
 // palette entry nearest each other colour.
-#include "imaging/MarkLayout.h"
-#include "imaging/MarkTransfer.h"
-#include "imaging/NearestPalette.h"
+#include "imaging/EightBitSkin.h"
+#include "imaging/PaintingRun.h"
 #include "imaging/RankedPalette.h"
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
@@ -54,23 +53,18 @@ TBitmap makeMark() {
 // One painting run over a fixed selection of three marks across, seven marks in all. The
 // options come from the input's length, so each input always takes the same ones and a
 // mutation that changes the length tries the others.
-void paintMarks(TBitmap& skin, const TBitmap& mark, std::size_t inputSize, PaintedColors& painted) {
-    const bool reverse = inputSize & 1;
-    const bool mirror = inputSize & 2;
-    MarkLayout layout;
-    layout.count = 7;
-    layout.startX = 1;
-    layout.startY = 1;
-    layout.endX = 1 + 3 * mark.width() + 2;
-    layout.endY = 1 + 3 * mark.height() + 1;
-    layout.markWidth = mark.width();
-    layout.markHeight = mark.height();
-    layout.reverse = reverse;
-    layout.staggered = inputSize & 4;
-    const PanelLines panelLines{(inputSize & 8) != 0, TColor(0x404040)};
-    layOutMarks(layout, QSize(skin.width(), skin.height()), [&](int x, int y) {
-        transferMark(skin, x, y, mark, markOrientation(reverse, mirror), panelLines, &painted);
-    });
+PaintingRun fixedRun(const TBitmap& mark, std::size_t inputSize) {
+    PaintingRun run;
+    run.startX = 1;
+    run.startY = 1;
+    run.endX = 1 + 3 * mark.width() + 2;
+    run.endY = 1 + 3 * mark.height() + 1;
+    run.count = 7;
+    run.reverse = inputSize & 1;
+    run.mirror = inputSize & 2;
+    run.staggered = inputSize & 4;
+    run.panelLines = PanelLines{(inputSize & 8) != 0, TColor(0x404040)};
+    return run;
 }
 
 // Counted apart from the census, by sorting the pixels' colours.
@@ -124,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     skin.setPixelFormat(TPixelFormat::pf24bit);
 
     PaintedColors painted;
-    paintMarks(skin, mark, size, painted);
+    const PaintingRun run = fixedRun(mark, size);
+    check(markFitsSelection(mark, run));
+    paintMarks(skin, mark, run, &painted);
     // The mark has few colours, so the painted ones are far fewer than the palette keeps.
     check(painted.size() <= 2 * 8);
 
@@ -136,12 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(palette.size() == std::size_t{kRankedPaletteSize});
     QByteArray saved;
     {
-        TBitmap indexed;
-        indexed.setPixelFormat(TPixelFormat::pf8bit);
-        indexed.setPalette(palette);
-        indexed.setWidth(skin.width());
-        indexed.setHeight(skin.height());
-        copyNearest(skin, census, indexed);
+        const TBitmap indexed = eightBitSkin(skin, census, painted);
+        check(indexed.palette() == palette);
         QBuffer file(&saved);
         file.open(QIODevice::WriteOnly);
         indexed.saveToStream(file);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/MarkLayout.h"
-#include "imaging/MarkTransfer.h"
+#include "imaging/PaintingRun.h"
 #include "platform/image/IntegerConversion.h"
 #include "ui/Unit1.h"
 
@@ -15,19 +14,20 @@ const QString kCountError = QStringLiteral("error: non numerical value");
 const QString kSetUpError = QStringLiteral("error: check if  mark file and skin file are "
                                            "correctly loaded, selection square is large enough");
 
-// The selection in skin coordinates; 64 bits, so no corner or extent can overflow.
-MarkLayout selectionLayout(std::int32_t count, const TBitmap& stamp, bool reverse, bool staggered) {
-    MarkLayout layout;
-    layout.count = count;
-    layout.startX = std::int64_t{selstart.x()} - viewpos.x();
-    layout.startY = std::int64_t{selstart.y()} - viewpos.y();
-    layout.endX = std::int64_t{selend.x()} - viewpos.x();
-    layout.endY = std::int64_t{selend.y()} - viewpos.y();
-    layout.markWidth = stamp.width();
-    layout.markHeight = stamp.height();
-    layout.reverse = reverse;
-    layout.staggered = staggered;
-    return layout;
+// The run the controls set up, over the selection in skin coordinates; 64 bits, so no corner
+// can overflow.
+PaintingRun runOfControls(const TForm1& form, std::int32_t count) {
+    PaintingRun run;
+    run.startX = std::int64_t{selstart.x()} - viewpos.x();
+    run.startY = std::int64_t{selstart.y()} - viewpos.y();
+    run.endX = std::int64_t{selend.x()} - viewpos.x();
+    run.endY = std::int64_t{selend.y()} - viewpos.y();
+    run.count = count;
+    run.reverse = form.reverse->isChecked();
+    run.mirror = form.mirror->isChecked();
+    run.staggered = tagOf(form.st1) == 1;
+    run.panelLines = PanelLines{form.ustruct->isChecked(), form.coulstruct->brushColor()};
+    return run;
 }
 
 } // namespace
@@ -38,28 +38,23 @@ void TForm1::paintkillsClick(QObject*) {
         sb->setPanelText(1, kCountError);
         return;
     }
-    // A mark without pixels is refused like a missing one: the layout needs a width to divide by.
-    const std::int64_t selectionWidth = std::int64_t{selend.x()} - selstart.x();
-    const std::int64_t selectionHeight = std::int64_t{selend.y()} - selstart.y();
-    if (!mark || mark->empty() || !skin || mark->width() >= selectionWidth ||
-        mark->height() >= selectionHeight) {
+    const PaintingRun run = runOfControls(*this, *count);
+    if (!mark || !skin || !markFitsSelection(*mark, run)) {
         sb->setPanelText(1, kSetUpError);
         return;
     }
 
     undoskin->assign(*skin);
-    const bool staggered = tagOf(st1) == 1;
-    layOutMarks(selectionLayout(*count, *mark, reverse->isChecked(), staggered),
-                QSize(skin->width(), skin->height()),
-                [this](int x, int y) { peintlekill(x, y, mark.get()); });
+    paintMarks(*skin, *mark, run, &paintedcolors,
+               [this](int x, int y) { peintlekill(x, y, mark.get()); });
     PaintBox1->repaintNow();
     sb->setPanelText(1, QString());
 }
 
 void TForm1::peintlekill(int x, int y, TBitmap* picture) {
     if (!skin || !picture) return;
-    transferMark(*skin, x, y, *picture, markOrientation(reverse->isChecked(), mirror->isChecked()),
-                 PanelLines{ustruct->isChecked(), coulstruct->brushColor()}, &paintedcolors);
+    // The orientation and the panel-line setting as the controls stand at this call.
+    paintRunMark(*skin, x, y, *picture, runOfControls(*this, 0), &paintedcolors);
 }
 
 // The undo copy is empty until a painting run on the current skin has filled it; an empty copy

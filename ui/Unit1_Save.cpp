@@ -4,8 +4,7 @@
 
 // The palette window's census and the save as a 256-colour bitmap.
 
-#include "imaging/NearestPalette.h"
-#include "imaging/RankedPalette.h"
+#include "imaging/EightBitSkin.h"
 #include "platform/desktop/Application.h"
 #include "platform/image/Errors.h"
 #include "ui/SavedName.h"
@@ -65,18 +64,11 @@ void TForm1::savenewClick(QObject*) {
     faitpalette();
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
-    const std::vector<TColor> palette = rankedPalette(*palmaker, paintedcolors);
-    {
-        TBitmap indexed; // released before the read back needs its memory
-        indexed.setPixelFormat(TPixelFormat::pf8bit);
-        indexed.setPalette(palette);
-        indexed.setWidth(skin->width());
-        indexed.setHeight(skin->height());
+    // The 8-bit copy is released before the read back needs its memory.
+    eightBitSkin(*skin, *palmaker, paintedcolors, [this] {
         sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
         showProgress();
-        copyNearest(*skin, *palmaker, indexed);
-        indexed.saveToFile(name);
-    }
+    }).saveToFile(name);
     {
         // Read back into an image of its own: a file emptied or replaced in the meantime (a
         // 0-byte file reads as an empty picture without an error) leaves the skin as it was.
