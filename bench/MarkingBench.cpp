@@ -3,7 +3,6 @@
 #include "GeneratedSkins.h"
 #include "imaging/MarkBrightness.h"
 #include "imaging/PaintingRun.h"
-#include "ui/EditorState.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -64,19 +63,18 @@ void BM_PaintingRunPixels(benchmark::State& state) {
 // 10,000 transfers through peintlekill and the view's repaint.
 void BM_PaintingCommand(benchmark::State& state) {
     TForm1 form;
-    skin = std::make_unique<TBitmap>(generatedSkin(kSkinSide, 6.0, 42));
-    mark = std::make_unique<TBitmap>(roundel());
-    markorig = std::make_unique<TBitmap>(*mark);
-    selstart = QPoint(0, 0);
-    selend = QPoint(kSkinSide, 40);
+    form.state.skin = std::make_unique<TBitmap>(generatedSkin(kSkinSide, 6.0, 42));
+    form.state.mark = std::make_unique<TBitmap>(roundel());
+    form.state.markorig = std::make_unique<TBitmap>(*form.state.mark);
+    form.state.selstart = QPoint(0, 0);
+    form.state.selend = QPoint(kSkinSide, 40);
     form.kills->setText(QString::number(kMarks));
     form.ustruct->setChecked(state.range(0) != 0);
     for (auto _ : state) {
         form.paintkillsClick(form.paintkills);
-        benchmark::DoNotOptimize(skin->image().constBits());
+        benchmark::DoNotOptimize(form.state.skin->image().constBits());
     }
     state.SetItemsProcessed(state.iterations() * kMarks);
-    resetEditorState();
 }
 
 // One brightness change of a 256 x 256 mark, at 24 bits and with an 8-bit palette.
@@ -95,14 +93,13 @@ void BM_BrightnessPixels(benchmark::State& state) {
 // The same change through the track bar's handler, with the preview's repaint.
 void BM_BrightnessHandler(benchmark::State& state) {
     TForm1 form;
-    mark = std::make_unique<TBitmap>(roundel(TPixelFormat::pf24bit, 256));
-    markorig = std::make_unique<TBitmap>(*mark);
+    form.state.mark = std::make_unique<TBitmap>(roundel(TPixelFormat::pf24bit, 256));
+    form.state.markorig = std::make_unique<TBitmap>(*form.state.mark);
     int position = 11;
     for (auto _ : state) {
         form.brightness->setValue(position); // runs brightnessChange
         position = position == 11 ? 4 : 11;
     }
-    resetEditorState();
 }
 
 BENCHMARK(BM_PaintingRunPixels)

@@ -109,11 +109,11 @@ int main(int argc, char** argv) {
     runHandler([&] { form->lskinClick(form->lskin); });
     if (!error.isEmpty()) return fail(error);
     std::printf("load: peak %.0f MiB above the start (skin %d x %d, %.0f MiB of pixels)\n",
-                (peakResident() - before) / kMiB, skin->width(), skin->height(),
-                skin->image().sizeInBytes() / kMiB);
+                (peakResident() - before) / kMiB, form->state.skin->width(),
+                form->state.skin->height(), form->state.skin->image().sizeInBytes() / kMiB);
     if (command == QStringLiteral("census")) {
         resetPeak();
-        const Tmakepalette census(*skin);
+        const Tmakepalette census(*form->state.skin);
         std::printf("census: peak %.0f MiB above the start (%d colours)\n",
                     (statusBytes("VmHWM:") - before) / kMiB, census.Count());
         return 0;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     runHandler([&] { form->savenewClick(form->savenew); });
     if (!error.isEmpty()) return fail(error);
     std::printf("save: peak %.0f MiB above the start (%d colours after the save)\n",
-                (statusBytes("VmHWM:") - before) / kMiB, palmaker->Count());
+                (statusBytes("VmHWM:") - before) / kMiB, form->state.palmaker->Count());
     QFile::remove(saved);
     return 0;
 }

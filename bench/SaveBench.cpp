@@ -41,12 +41,13 @@ public:
         showpal = &palette_;
     }
     ~SaveRun() {
-        resetEditorState();
         showpal = nullptr;
         Form1 = nullptr;
         setDialogScript({});
         setMessageBoxScript({});
     }
+
+    EditorState& editor() { return form_.state; }
 
     // Saves, and tells the benchmark when the save failed.
     void save(benchmark::State& state) {
@@ -68,7 +69,8 @@ void BM_Save(benchmark::State& state, const TBitmap& (*skinOf)()) {
     SaveRun run;
     for (auto _ : state) {
         state.PauseTiming();
-        skin = std::make_unique<TBitmap>(skinOf()); // the save replaces the skin it saves
+        run.editor().skin =
+            std::make_unique<TBitmap>(skinOf()); // the save replaces the skin it saves
         state.ResumeTiming();
         run.save(state);
     }
@@ -80,11 +82,12 @@ void BM_SaveKeepingPaintedColours(benchmark::State& state, const TBitmap& (*skin
     SaveRun run;
     for (auto _ : state) {
         state.PauseTiming();
-        skin = std::make_unique<TBitmap>(skinOf());
-        paintedcolors.clear();
+        run.editor().skin = std::make_unique<TBitmap>(skinOf());
+        EditorState& editor = run.editor();
+        editor.paintedcolors.clear();
         for (int i = 0; i < 8; ++i) {
-            paintedcolors.add(skin->pixel(i * 97, skin->height() - 1 - i));
-            paintedcolors.add(TColor(0x00FFFFFF - i)); // absent from the generated skins
+            editor.paintedcolors.add(editor.skin->pixel(i * 97, editor.skin->height() - 1 - i));
+            editor.paintedcolors.add(TColor(0x00FFFFFF - i)); // absent from the generated skins
         }
         state.ResumeTiming();
         run.save(state);
@@ -103,9 +106,9 @@ BENCHMARK_CAPTURE(BM_SaveKeepingPaintedColours, 4096, skin4096With1MColours)
 void BM_PeerSkinSave(benchmark::State& state, const QString& file) {
     SaveRun run;
     for (auto _ : state) {
-        skin = std::make_unique<TBitmap>();
-        skin->loadFromFile(file);
-        skin->setPixelFormat(TPixelFormat::pf24bit);
+        run.editor().skin = std::make_unique<TBitmap>();
+        run.editor().skin->loadFromFile(file);
+        run.editor().skin->setPixelFormat(TPixelFormat::pf24bit);
         run.save(state);
     }
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Controls.h"
-#include "ui/EditorState.h"
 #include "ui/Unit1.h"
 
 #include <QScrollBar>
@@ -15,18 +14,17 @@ void BM_ViewRepaint4096(benchmark::State& state) {
     TForm1 form;
     auto big = std::make_unique<TBitmap>();
     big->setSize(4096, 4096);
-    skin = std::move(big);
+    form.state.skin = std::move(big);
     form.sb1->setMaximum(4096);
     form.sb2->setMaximum(4096);
     form.sb1->setValue(2000);
     form.sb2->setValue(2000);
-    selstart = QPoint(10, 20);
-    selend = QPoint(300, 200);
+    form.state.selstart = QPoint(10, 20);
+    form.state.selend = QPoint(300, 200);
     for (auto _ : state) {
         form.PaintBox1->repaintNow();
         benchmark::DoNotOptimize(form.PaintBox1->displayedPixel(100, 100));
     }
-    resetEditorState();
 }
 
 BENCHMARK(BM_ViewRepaint4096)->Unit(benchmark::kMicrosecond);

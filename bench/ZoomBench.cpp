@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Controls.h"
-#include "ui/EditorState.h"
 #include "ui/Unit1.h"
 
 #include <benchmark/benchmark.h>
@@ -17,16 +16,15 @@ void BM_ZoomPaint(benchmark::State& state) {
     for (int y = 0; y < 1024; ++y)
         for (int x = 0; x < 1024; ++x)
             big->setPixel(x, y, TColor((x * 7919 + y * 104729) & 0xFFFFFF));
-    skin = std::move(big);
+    form.state.skin = std::move(big);
     form.PaintBox1->repaintNow();
-    zoom = static_cast<int>(state.range(0));
+    form.state.zoom = static_cast<int>(state.range(0));
     int x = 150;
     for (auto _ : state) {
         form.zoompaint(x, 180);
         x = x == 150 ? 151 : 150;
         benchmark::DoNotOptimize(form.zoombox->displayedPixel(100, 60));
     }
-    resetEditorState();
 }
 
 BENCHMARK(BM_ZoomPaint)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);

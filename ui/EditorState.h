@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-// The editor state that every handler of the main window shares. It lives at unit level, outside
-// the window object; an image is owned here, so replacing one releases its predecessor at once,
-// and a null pointer means the image is absent.
+// The editor state that every handler of the main window shares. The window holds it; an image
+// is owned here, so replacing one releases its predecessor at once, and a null pointer means
+// the image is absent.
 
 #include "imaging/PaintedColors.h"
 #include "imaging/pal.h"
@@ -24,27 +24,24 @@ struct TStyleEntry {
     TPaintBox* box = nullptr;
 };
 
-extern TForm1* Form1;
+struct EditorState {
+    std::unique_ptr<TBitmap> skin;       // the skin being painted, 24 bits a pixel
+    std::unique_ptr<TBitmap> undoskin;   // the skin before the last painting run; empty until one
+    std::unique_ptr<TBitmap> staggerpic; // the staggered style's picture
+    std::unique_ptr<TBitmap> gridpic;    // the aligned style's picture
+    std::array<TStyleEntry, 2> styles;   // aligned, staggered
+    // The last colour census of the skin, the one the palette window shows; null until the first.
+    std::unique_ptr<Tmakepalette> palmaker;
+    // Every colour the painting runs wrote into the skin since it was loaded; the save keeps them.
+    PaintedColors paintedcolors;
 
-extern std::unique_ptr<TBitmap> skin;
-extern std::unique_ptr<TBitmap> undoskin;
-extern std::unique_ptr<TBitmap> staggerpic;
-extern std::unique_ptr<TBitmap> gridpic;
-extern std::array<TStyleEntry, 2> styles;
-// The last colour census of the skin, the one the palette window shows; null until the first.
-extern std::unique_ptr<Tmakepalette> palmaker;
-// Every colour the painting runs wrote into the skin since it was loaded; the save keeps them.
-extern PaintedColors paintedcolors;
-
-extern QPoint viewpos;  // where the skin's top-left pixel lies in the view
-extern QPoint selstart; // view coordinates
-extern QPoint selend;   // view coordinates
-extern bool selfixed;
-extern bool selecting;
-extern QPoint mousepos; // view coordinates
-extern std::unique_ptr<TBitmap> mark;
-extern std::unique_ptr<TBitmap> markorig;
-extern int zoom;
-
-// Puts every item above except Form1 back to zero, false or absent, releasing what it held.
-void resetEditorState();
+    QPoint viewpos;                    // where the skin's top-left pixel lies in the view
+    QPoint selstart;                   // view coordinates
+    QPoint selend;                     // view coordinates
+    bool selfixed = false;             // the selection is complete
+    bool selecting = false;            // a drag is under way
+    QPoint mousepos;                   // view coordinates
+    std::unique_ptr<TBitmap> mark;     // the kill mark at the brightness set
+    std::unique_ptr<TBitmap> markorig; // the kill mark as loaded
+    int zoom = 0;                      // the zoom box's magnification
+};

@@ -3,6 +3,7 @@
 #include "ui/Unit1.h"
 
 #include "platform/desktop/Application.h"
+#include "ui/palette.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -11,38 +12,6 @@
 #include <QSlider>
 
 TForm1* Form1 = nullptr;
-
-std::unique_ptr<TBitmap> skin;
-std::unique_ptr<TBitmap> undoskin;
-std::unique_ptr<TBitmap> staggerpic;
-std::unique_ptr<TBitmap> gridpic;
-std::array<TStyleEntry, 2> styles;
-std::unique_ptr<Tmakepalette> palmaker;
-PaintedColors paintedcolors;
-QPoint viewpos;
-QPoint selstart;
-QPoint selend;
-bool selfixed = false;
-bool selecting = false;
-QPoint mousepos;
-std::unique_ptr<TBitmap> mark;
-std::unique_ptr<TBitmap> markorig;
-int zoom = 0;
-
-void resetEditorState() {
-    skin.reset();
-    undoskin.reset();
-    staggerpic.reset();
-    gridpic.reset();
-    styles = {};
-    palmaker.reset();
-    paintedcolors.clear();
-    viewpos = selstart = selend = mousepos = QPoint();
-    selfixed = selecting = false;
-    mark.reset();
-    markorig.reset();
-    zoom = 0;
-}
 
 namespace {
 
@@ -68,7 +37,6 @@ void bindPaint(TForm1* form, TPaintBox* box, Handler handler) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    resetEditorState();
     installFontSubstitutes();
     setUpWindow();
     createControls();
@@ -79,14 +47,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-    resetEditorState();
+    // The palette window may outlive this one; it must not draw the swatches released here.
+    if (showpal) showpal->setSwatches(nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FormCreate(QObject*) {
     initshape();
-    undoskin = std::make_unique<TBitmap>();
-    zoom = 10;
+    state.undoskin = std::make_unique<TBitmap>();
+    state.zoom = 10;
 }
 
 void TForm1::bindEvents() {

@@ -109,6 +109,8 @@ public:
 
     // The swatch picture of the last colour census; null until the first census.
     std::unique_ptr<TBitmap> palpicture;
+    // What the handlers share: the skin, the mark, the selection, the view's position and more.
+    EditorState state;
 
     // ---- handlers ----
     void FormCreate(QObject* Sender);
@@ -157,3 +159,6 @@ private:
     void bindActivation();
     void bindWheel();
 };
+
+// The main window, while there is one.
+extern TForm1* Form1;

@@ -19,21 +19,21 @@ void TForm1::loadkillClick(QObject*) {
     auto loaded = std::make_unique<TBitmap>();
     loaded->loadFromFile(openkill1.fileName());
     auto original = std::make_unique<TBitmap>(*loaded);
-    mark = std::move(loaded);
-    markorig = std::move(original);
+    state.mark = std::move(loaded);
+    state.markorig = std::move(original);
     // Moving the bar runs brightnessChange with offset 0; standing at 10 already, it runs nothing.
     brightness->setValue(kUnchangedBrightness);
     PaintBox2->repaintNow();
 }
 
 void TForm1::PaintBox2Paint(QObject*) {
-    if (mark) PaintBox2->canvas().draw(0, 0, mark.get());
+    if (state.mark) PaintBox2->canvas().draw(0, 0, state.mark.get());
 }
 
 // Every change starts again from the mark as read, so the outcome depends only on the bar's
 // final position however many notifications one move sends.
 void TForm1::brightnessChange(QObject*) {
-    if (!mark) return;
-    applyBrightness(*markorig, *mark, brightnessOffset(brightness->value()));
+    if (!state.mark) return;
+    applyBrightness(*state.markorig, *state.mark, brightnessOffset(brightness->value()));
     PaintBox2->repaintNow();
 }

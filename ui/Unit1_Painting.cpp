@@ -18,10 +18,10 @@ const QString kSetUpError = QStringLiteral("error: check if  mark file and skin 
 // can overflow.
 PaintingRun runOfControls(const TForm1& form, std::int32_t count) {
     PaintingRun run;
-    run.startX = std::int64_t{selstart.x()} - viewpos.x();
-    run.startY = std::int64_t{selstart.y()} - viewpos.y();
-    run.endX = std::int64_t{selend.x()} - viewpos.x();
-    run.endY = std::int64_t{selend.y()} - viewpos.y();
+    run.startX = std::int64_t{form.state.selstart.x()} - form.state.viewpos.x();
+    run.startY = std::int64_t{form.state.selstart.y()} - form.state.viewpos.y();
+    run.endX = std::int64_t{form.state.selend.x()} - form.state.viewpos.x();
+    run.endY = std::int64_t{form.state.selend.y()} - form.state.viewpos.y();
     run.count = count;
     run.reverse = form.reverse->isChecked();
     run.mirror = form.mirror->isChecked();
@@ -39,29 +39,29 @@ void TForm1::paintkillsClick(QObject*) {
         return;
     }
     const PaintingRun run = runOfControls(*this, *count);
-    if (!mark || !skin || !markFitsSelection(*mark, run)) {
+    if (!state.mark || !state.skin || !markFitsSelection(*state.mark, run)) {
         sb->setPanelText(1, kSetUpError);
         return;
     }
 
-    undoskin->assign(*skin);
-    paintMarks(*skin, *mark, run, &paintedcolors,
-               [this](int x, int y) { peintlekill(x, y, mark.get()); });
+    state.undoskin->assign(*state.skin);
+    paintMarks(*state.skin, *state.mark, run, &state.paintedcolors,
+               [this](int x, int y) { peintlekill(x, y, state.mark.get()); });
     PaintBox1->repaintNow();
     sb->setPanelText(1, QString());
 }
 
 void TForm1::peintlekill(int x, int y, TBitmap* picture) {
-    if (!skin || !picture) return;
+    if (!state.skin || !picture) return;
     // The orientation and the panel-line setting as the controls stand at this call.
-    paintRunMark(*skin, x, y, *picture, runOfControls(*this, 0), &paintedcolors);
+    paintRunMark(*state.skin, x, y, *picture, runOfControls(*this, 0), &state.paintedcolors);
 }
 
 // The undo copy is empty until a painting run on the current skin has filled it; an empty copy
 // is never put in the skin's place.
 void TForm1::undoClick(QObject*) {
-    if (!skin || undoskin->empty()) return;
-    skin->assign(*undoskin);
+    if (!state.skin || state.undoskin->empty()) return;
+    state.skin->assign(*state.undoskin);
     PaintBox1->repaintNow();
 }
 

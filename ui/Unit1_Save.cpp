@@ -50,7 +50,7 @@ void showProgress() {
 
 void TForm1::savenewClick(QObject*) {
     // An empty skin (read from a 0-byte file) would make a 0 x 0 file other programs refuse.
-    if (!skin || skin->empty()) {
+    if (!state.skin || state.skin->empty()) {
         sb->setPanelText(1, QStringLiteral("error: no file loaded"));
         return;
     }
@@ -65,7 +65,7 @@ void TForm1::savenewClick(QObject*) {
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
     // The 8-bit copy is released before the read back needs its memory.
-    eightBitSkin(*skin, *palmaker, paintedcolors, [this] {
+    eightBitSkin(*state.skin, *state.palmaker, state.paintedcolors, [this] {
         sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
         showProgress();
     }).saveToFile(name);
@@ -74,13 +74,13 @@ void TForm1::savenewClick(QObject*) {
         // 0-byte file reads as an empty picture without an error) leaves the skin as it was.
         TBitmap readBack;
         readBack.loadFromFile(name);
-        if (readBack.width() != skin->width() || readBack.height() != skin->height())
+        if (readBack.width() != state.skin->width() || readBack.height() != state.skin->height())
             throw EPlatformError(
                 QStringLiteral("File \"%1\" no longer holds the picture just saved")
                     .arg(QDir::toNativeSeparators(name)));
-        skin->assign(readBack);
+        state.skin->assign(readBack);
     }
-    skin->setPixelFormat(TPixelFormat::pf24bit);
+    state.skin->setPixelFormat(TPixelFormat::pf24bit);
     sb->setPanelText(0, QStringLiteral("new 256 color palette.."));
     faitpalette();
     showProgress();
@@ -92,10 +92,11 @@ void TForm1::savenewClick(QObject*) {
 }
 
 void TForm1::faitpalette() {
-    palmaker = std::make_unique<Tmakepalette>(*skin);
+    state.palmaker = std::make_unique<Tmakepalette>(*state.skin);
     palpicture = std::make_unique<TBitmap>();
+    showpal->setSwatches(palpicture.get());
     showpal->couleurs->repaintNow();
-    const int count = palmaker->Count();
+    const int count = state.palmaker->Count();
     const int rows = std::min(count / kSwatchesPerRow + 1, kMaxSwatchRows);
     palpicture->setWidth(kSwatchesPerRow * kSwatchSide);
     palpicture->setHeight(rows * kSwatchSide);
@@ -106,7 +107,7 @@ void TForm1::faitpalette() {
         const int left = i % kSwatchesPerRow * kSwatchSide;
         const int top = i / kSwatchesPerRow * kSwatchSide;
         canvas.pen().color = clBlack;
-        canvas.brush().color = palmaker->ColorAt(i);
+        canvas.brush().color = state.palmaker->ColorAt(i);
         canvas.rectangle(left, top, left + kSwatchSide, top + kSwatchSide);
     }
     showpal->show();

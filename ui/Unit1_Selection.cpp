@@ -18,36 +18,36 @@ void TForm1::PaintBox1MouseDown(QObject*, TMouseButton, int X, int Y) {
         PaintBox1->setBoxCursor(crCross);
         return;
     }
-    if (selfixed) return;
+    if (state.selfixed) return;
     // The rectangle follows at the first move; until then the view stays as it is.
-    selstart = QPoint(X, Y);
-    selecting = true;
+    state.selstart = QPoint(X, Y);
+    state.selecting = true;
 }
 
 void TForm1::PaintBox1MouseMove(QObject*, int X, int Y) {
     // The zoom reads the view as the previous move left it, before this move's repaint.
     zoompaint(X, Y);
-    mousepos = QPoint(X, Y);
-    if (!selecting) return;
-    selend = QPoint(X, Y);
+    state.mousepos = QPoint(X, Y);
+    if (!state.selecting) return;
+    state.selend = QPoint(X, Y);
     PaintBox1->repaintNow();
 }
 
 void TForm1::PaintBox1MouseUp(QObject*, TMouseButton, int X, int Y) {
-    if (!selecting) return;
-    selend = QPoint(X, Y);
+    if (!state.selecting) return;
+    state.selend = QPoint(X, Y);
     PaintBox1->repaintNow();
-    selfixed = true;
-    selecting = false;
+    state.selfixed = true;
+    state.selecting = false;
     PaintBox1->setBoxCursor(crDefault);
 }
 
 // The pick's arming is left as it is.
 void TForm1::Button1Click(QObject*) {
-    selfixed = false;
-    selecting = false;
-    selstart = QPoint(0, 0);
-    selend = QPoint(0, 0);
+    state.selfixed = false;
+    state.selecting = false;
+    state.selstart = QPoint(0, 0);
+    state.selend = QPoint(0, 0);
     PaintBox1->repaintNow();
     PaintBox1->setBoxCursor(crCross);
 }

@@ -4,11 +4,11 @@
 
 // The aligned style is chosen at start: its box carries the tag and its frame the thick red pen.
 void TForm1::initshape() {
-    styles = {{{Shape1, st1}, {Shape2, st2}}};
-    staggerpic = std::make_unique<TBitmap>();
-    gridpic = std::make_unique<TBitmap>();
-    staggerpic->loadFromResourceName(QStringLiteral("STYLE2"));
-    gridpic->loadFromResourceName(QStringLiteral("STYLE1"));
+    state.styles = {{{Shape1, st1}, {Shape2, st2}}};
+    state.staggerpic = std::make_unique<TBitmap>();
+    state.gridpic = std::make_unique<TBitmap>();
+    state.staggerpic->loadFromResourceName(QStringLiteral("STYLE2"));
+    state.gridpic->loadFromResourceName(QStringLiteral("STYLE1"));
     setTag(st2, 1);
     setTag(st1, 0);
     Shape2->setPen(clRed, 2);
@@ -18,7 +18,7 @@ void TForm1::initshape() {
 // box loses both.
 void TForm1::st1MouseDown(QObject* Sender, TMouseButton, int, int) {
     setTag(Sender, 1);
-    for (const TStyleEntry& entry : styles) {
+    for (const TStyleEntry& entry : state.styles) {
         if (entry.box != Sender) {
             setTag(entry.box, 0);
             entry.frame->setPen(clBlack, 1);
@@ -30,6 +30,6 @@ void TForm1::st1MouseDown(QObject* Sender, TMouseButton, int, int) {
 
 // st1 alone has a paint handler, so it draws both pictures inside their frames.
 void TForm1::st1Paint(QObject*) {
-    st1->canvas().draw(2, 2, staggerpic.get());
-    st2->canvas().draw(2, 2, gridpic.get());
+    st1->canvas().draw(2, 2, state.staggerpic.get());
+    st2->canvas().draw(2, 2, state.gridpic.get());
 }

@@ -18,17 +18,17 @@ void TForm1::lskinClick(QObject*) {
     // current skin, the view and the bars as they were.
     auto loaded = std::make_unique<TBitmap>();
     loaded->loadFromFile(openpic.fileName());
-    skin = std::move(loaded);
+    state.skin = std::move(loaded);
     // The undo copy belongs to the skin it was taken from; undo must not bring that one back in
     // place of the skin just loaded.
-    undoskin->assign(TBitmap());
+    state.undoskin->assign(TBitmap());
     // The marks painted so far were painted on the skin just replaced.
-    paintedcolors.clear();
+    state.paintedcolors.clear();
     PaintBox1->repaintNow();
     // A bar standing past its new maximum is pulled in, and its change handler follows.
-    sb1->setMaximum(skin->width());
-    sb2->setMaximum(skin->height());
-    skin->setPixelFormat(TPixelFormat::pf24bit);
+    sb1->setMaximum(state.skin->width());
+    sb2->setMaximum(state.skin->height());
+    state.skin->setPixelFormat(TPixelFormat::pf24bit);
     sb->setPanelText(0, QStringLiteral("file loaded"));
 }
 
@@ -37,42 +37,43 @@ void TForm1::lskinClick(QObject*) {
 // the loop. An offset beyond the bar's range stays as it is once the bar stands at its end.
 void TForm1::PaintBox1Paint(QObject*) {
     TCanvas& canvas = PaintBox1->canvas();
-    canvas.draw(viewpos.x(), viewpos.y(), skin.get());
+    canvas.draw(state.viewpos.x(), state.viewpos.y(), state.skin.get());
     canvas.brush().color = clRed;
     canvas.brush().style = TBrushStyle::bsClear;
-    const bool towardsBottomRight = selstart.x() < selend.x() && selstart.y() < selend.y();
+    const bool towardsBottomRight =
+        state.selstart.x() < state.selend.x() && state.selstart.y() < state.selend.y();
     canvas.pen().color = towardsBottomRight ? clLime : clRed;
-    canvas.rectangle(selstart.x(), selstart.y(), selend.x(), selend.y());
-    sb1->setValue(-viewpos.x());
-    sb2->setValue(-viewpos.y()); // the nested paint of sb1 may have moved viewpos
+    canvas.rectangle(state.selstart.x(), state.selstart.y(), state.selend.x(), state.selend.y());
+    sb1->setValue(-state.viewpos.x());
+    sb2->setValue(-state.viewpos.y()); // the nested paint of sb1 may have moved viewpos
 }
 
 void TForm1::upClick(QObject*) {
-    viewpos.ry() += kNavigationStep;
+    state.viewpos.ry() += kNavigationStep;
     PaintBox1->repaintNow();
 }
 
 void TForm1::downClick(QObject*) {
-    viewpos.ry() -= kNavigationStep;
+    state.viewpos.ry() -= kNavigationStep;
     PaintBox1->repaintNow();
 }
 
 void TForm1::leftClick(QObject*) {
-    viewpos.rx() += kNavigationStep;
+    state.viewpos.rx() += kNavigationStep;
     PaintBox1->repaintNow();
 }
 
 void TForm1::rightClick(QObject*) {
-    viewpos.rx() -= kNavigationStep;
+    state.viewpos.rx() -= kNavigationStep;
     PaintBox1->repaintNow();
 }
 
 void TForm1::sb1Change(QObject*) {
-    viewpos.setX(-sb1->value());
+    state.viewpos.setX(-sb1->value());
     PaintBox1->repaintNow();
 }
 
 void TForm1::sb2Change(QObject*) {
-    viewpos.setY(-sb2->value());
+    state.viewpos.setY(-sb2->value());
     PaintBox1->repaintNow();
 }

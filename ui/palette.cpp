@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "ui/palette.h"
 
-#include "ui/Unit1.h"
-
 Tshowpal* showpal = nullptr;
 
 Tshowpal::Tshowpal(QWidget* parent) : QWidget(parent) {
@@ -24,5 +22,5 @@ Tshowpal::Tshowpal(QWidget* parent) : QWidget(parent) {
 }
 
 void Tshowpal::couleursPaint(QObject*) {
-    if (Form1) couleurs->canvas().draw(0, 0, Form1->palpicture.get());
+    couleurs->canvas().draw(0, 0, swatches_);
 }

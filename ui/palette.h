@@ -15,6 +15,13 @@ public:
     TPaintBox* couleurs = nullptr;
 
     void couleursPaint(QObject* Sender);
+
+    // The swatch picture that couleurs shows; null shows nothing. The caller keeps the picture
+    // alive until it gives another.
+    void setSwatches(const TBitmap* picture) { swatches_ = picture; }
+
+private:
+    const TBitmap* swatches_ = nullptr;
 };
 
 extern Tshowpal* showpal;

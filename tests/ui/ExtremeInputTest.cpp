@@ -73,14 +73,15 @@ protected:
             Form1->sb1->setValue(c.bars.x());
             Form1->sb2->setValue(c.bars.y());
             if (c.reverse) QTest::mouseClick(Form1->reverse, Qt::LeftButton);
-            const TBitmap loaded(*skin);
+            const TBitmap loaded(*Form1->state.skin);
 
             QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, c.from);
             QTest::mouseMove(Form1->PaintBox1, c.to);
             // The zoom of a point far outside the view shows no view pixel.
             EXPECT_EQ(Form1->zoombox->displayedPixel(5, 5), clBlack);
             QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, c.to);
-            EXPECT_EQ(std::tuple(selstart, selend, selfixed), std::tuple(c.from, c.to, true));
+            EXPECT_EQ(std::tuple(Form1->state.selstart, Form1->state.selend, Form1->state.selfixed),
+                      std::tuple(c.from, c.to, true));
             for (QPoint p : c.outline)
                 EXPECT_EQ(Form1->PaintBox1->displayedPixel(p.x(), p.y()), c.pen)
                     << p.x() << "," << p.y();
@@ -90,14 +91,14 @@ protected:
 
             TBitmap expected(loaded);
             for (QPoint at : c.marks)
-                transferMark(expected, at.x(), at.y(), *mark, markOrientation(c.reverse, false),
-                             PanelLines{});
-            EXPECT_EQ(pixelsOf(*skin), pixelsOf(expected));
+                transferMark(expected, at.x(), at.y(), *Form1->state.mark,
+                             markOrientation(c.reverse, false), PanelLines{});
+            EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(expected));
             EXPECT_EQ(Form1->sb->panelText(1), c.message);
             if (c.message.isEmpty())
-                EXPECT_EQ(pixelsOf(*undoskin), pixelsOf(loaded));
+                EXPECT_EQ(pixelsOf(*Form1->state.undoskin), pixelsOf(loaded));
             else
-                EXPECT_TRUE(undoskin->empty());
+                EXPECT_TRUE(Form1->state.undoskin->empty());
             EXPECT_TRUE(messages.empty());
             EXPECT_LT(timer.elapsed(), 5000);
         }

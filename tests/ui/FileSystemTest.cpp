@@ -144,7 +144,7 @@ TEST_F(FileSystemTest, SavingOverWhatIsNoRegularFileIsRefusedAndLeavesItAsItWas)
         {"a folder", folder},
     };
     clickLoadSkin(path("skin.bmp"));
-    const std::vector<TColor> skinPixels = pixelsOf(*skin);
+    const std::vector<TColor> skinPixels = pixelsOf(*Form1->state.skin);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!ownNode && ::geteuid() == 0 && c.file == device) continue; // see above
@@ -157,7 +157,7 @@ TEST_F(FileSystemTest, SavingOverWhatIsNoRegularFileIsRefusedAndLeavesItAsItWas)
         EXPECT_EQ(nodeAt(c.file), target);
         EXPECT_EQ(nodeAt(QFileInfo(c.file).canonicalFilePath()), linked);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), files);
-        EXPECT_EQ(pixelsOf(*skin), skinPixels);
+        EXPECT_EQ(pixelsOf(*Form1->state.skin), skinPixels);
     }
 }
 

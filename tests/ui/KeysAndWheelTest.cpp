@@ -92,7 +92,7 @@ TEST_F(KeysAndWheelTest, WheelPagesTheBarsAndTheViewFollows) {
         for (QPoint delta : c.deltas)
             turnWheel(delta, c.modifiers);
         EXPECT_EQ(bars(), c.barsAfter);
-        EXPECT_EQ(viewpos, -c.barsAfter);
+        EXPECT_EQ(Form1->state.viewpos, -c.barsAfter);
         const QPoint onSkin = QPoint(10, 20) + c.barsAfter;
         EXPECT_EQ(Form1->PaintBox1->displayedPixel(10, 20),
                   onSkin.y() < 512 ? patternColor(onSkin.x(), onSkin.y()) : colorToRgb(clBtnFace));
@@ -106,14 +106,14 @@ TEST_F(KeysAndWheelTest, WheelKeepsTheBarsSettleRules) {
     clickLoadSkin(path("wide.bmp"));
     QTest::mouseClick(Form1->up, Qt::LeftButton);
     QTest::mouseClick(Form1->up, Qt::LeftButton);
-    ASSERT_EQ(viewpos, QPoint(0, 100));
+    ASSERT_EQ(Form1->state.viewpos, QPoint(0, 100));
     QSignalSpy changed(Form1->sb2, &QScrollBar::valueChanged);
     turnWheel({0, 120}, {});
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(viewpos, QPoint(0, 100));
+    EXPECT_EQ(Form1->state.viewpos, QPoint(0, 100));
     turnWheel({0, -120}, {});
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(viewpos, QPoint(0, -50));
+    EXPECT_EQ(Form1->state.viewpos, QPoint(0, -50));
     EXPECT_EQ(bars(), QPoint(0, 50));
 }
 

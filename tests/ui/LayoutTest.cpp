@@ -429,25 +429,26 @@ TEST_F(LayoutTest, MenusCarryTheirCaptionsInOrder) {
 }
 
 TEST_F(LayoutTest, EditorStateStartsAsTheCreateHandlerLeavesIt) {
-    EXPECT_EQ(skin, nullptr);
-    EXPECT_EQ(mark, nullptr);
-    EXPECT_EQ(markorig, nullptr);
-    EXPECT_EQ(palmaker, nullptr);
+    EXPECT_EQ(Form1->state.skin, nullptr);
+    EXPECT_EQ(Form1->state.mark, nullptr);
+    EXPECT_EQ(Form1->state.markorig, nullptr);
+    EXPECT_EQ(Form1->state.palmaker, nullptr);
     EXPECT_EQ(Form1->palpicture, nullptr);
-    ASSERT_NE(undoskin, nullptr);
-    EXPECT_TRUE(undoskin->empty());
-    EXPECT_EQ(zoom, 10);
-    for (const QPoint& point : {viewpos, selstart, selend, mousepos})
+    ASSERT_NE(Form1->state.undoskin, nullptr);
+    EXPECT_TRUE(Form1->state.undoskin->empty());
+    EXPECT_EQ(Form1->state.zoom, 10);
+    for (const QPoint& point :
+         {Form1->state.viewpos, Form1->state.selstart, Form1->state.selend, Form1->state.mousepos})
         EXPECT_EQ(point, QPoint());
-    EXPECT_FALSE(selfixed);
-    EXPECT_FALSE(selecting);
+    EXPECT_FALSE(Form1->state.selfixed);
+    EXPECT_FALSE(Form1->state.selecting);
     EXPECT_EQ(std::pair(tagOf(Form1->st1), tagOf(Form1->st2)), std::pair(0, 1));
     EXPECT_EQ(tagOf(Form1->stucture), 0);
     EXPECT_EQ(std::pair(Form1->Shape2->penColor(), Form1->Shape2->penWidth()), std::pair(clRed, 2));
-    EXPECT_EQ(styles[0].frame, Form1->Shape1);
-    EXPECT_EQ(styles[0].box, Form1->st1);
-    EXPECT_EQ(styles[1].frame, Form1->Shape2);
-    EXPECT_EQ(styles[1].box, Form1->st2);
+    EXPECT_EQ(Form1->state.styles[0].frame, Form1->Shape1);
+    EXPECT_EQ(Form1->state.styles[0].box, Form1->st1);
+    EXPECT_EQ(Form1->state.styles[1].frame, Form1->Shape2);
+    EXPECT_EQ(Form1->state.styles[1].box, Form1->st2);
     EXPECT_EQ(Form1->coulstruct->brushColor(), clWhite);
     EXPECT_EQ(Form1->kills->text(), QStringLiteral("1"));
     EXPECT_TRUE(showpal->isHidden());
@@ -464,12 +465,13 @@ TEST_F(LayoutTest, PaletteWindowHasItsCaptionSizePlaceAndBox) {
     EXPECT_EQ(showpal->couleurs->objectName(), QStringLiteral("couleurs"));
     EXPECT_EQ(showpal->couleurs->geometry(), QRect(8, 8, 160, 273));
 
-    // The box shows the main window's swatch picture from its top-left corner, or nothing.
+    // The box shows the swatch picture it is given from its top-left corner, or nothing.
     showpal->couleurs->repaintNow();
     const TColor background = showpal->couleurs->displayedPixel(0, 0);
     Form1->palpicture = std::make_unique<TBitmap>();
     Form1->palpicture->setSize(5, 4);
     Form1->palpicture->canvas().fillRect(0, 0, 5, 4, clTeal);
+    showpal->setSwatches(Form1->palpicture.get());
     showpal->couleurs->repaintNow();
     EXPECT_EQ(showpal->couleurs->displayedPixel(0, 0), clTeal);
     EXPECT_EQ(showpal->couleurs->displayedPixel(4, 3), clTeal);

@@ -68,8 +68,8 @@ TEST_F(LongUseTest, AHundredLoadsAndCensusesOfA4096SkinKeepMemoryFlat) {
         heap.push_back(heapInUse());
         if (round == 1) secondPeak = peakResident();
     }
-    ASSERT_EQ(skin->width(), kSide);
-    ASSERT_EQ(palmaker->Count(), 65536);
+    ASSERT_EQ(Form1->state.skin->width(), kSide);
+    ASSERT_EQ(Form1->state.palmaker->Count(), 65536);
     const std::size_t peak = peakResident();
     const std::size_t largest = *std::max_element(heap.begin(), heap.end());
 

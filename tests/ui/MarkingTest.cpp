@@ -54,16 +54,16 @@ protected:
 
 TEST_F(MarkingTest, LoadReadsBothImagesInTheFilesFormatAndShowsTheMark) {
     clickLoadMark(path("mark.bmp"));
-    ASSERT_NE(mark, nullptr);
-    ASSERT_NE(markorig, nullptr);
-    EXPECT_NE(mark.get(), markorig.get());
+    ASSERT_NE(Form1->state.mark, nullptr);
+    ASSERT_NE(Form1->state.markorig, nullptr);
+    EXPECT_NE(Form1->state.mark.get(), Form1->state.markorig.get());
     EXPECT_EQ(Form1->openkill1.fileName(), path("mark.bmp"));
     EXPECT_TRUE(Form1->openpic.fileName().isEmpty()); // the skin's dialog is a different one
     EXPECT_EQ(dialogKinds, std::vector<TDialogKind>{TDialogKind::OpenPicture});
-    EXPECT_EQ(mark->width(), 6);
-    EXPECT_EQ(mark->height(), 4);
-    EXPECT_EQ(pixelsOf(*mark), pixelsOf(*markorig));
-    EXPECT_EQ(previewed(6, 4), pixelsOf(*mark));
+    EXPECT_EQ(Form1->state.mark->width(), 6);
+    EXPECT_EQ(Form1->state.mark->height(), 4);
+    EXPECT_EQ(pixelsOf(*Form1->state.mark), pixelsOf(*Form1->state.markorig));
+    EXPECT_EQ(previewed(6, 4), pixelsOf(*Form1->state.mark));
     EXPECT_EQ(Form1->sb->panelText(0), QString());
     EXPECT_EQ(Form1->sb->panelText(1), QString());
 
@@ -72,35 +72,36 @@ TEST_F(MarkingTest, LoadReadsBothImagesInTheFilesFormatAndShowsTheMark) {
               [](int x, int y) { return (x + y) % 4; });
     clickLoadMark(path("mark8.bmp"));
     moveBrightnessBy(3);
-    EXPECT_EQ(markorig->pixelFormat(), TPixelFormat::pf8bit);
-    EXPECT_EQ(mark->pixelFormat(), TPixelFormat::pf8bit);
-    EXPECT_EQ(pixelsOf(*mark), adjusted(*markorig, 13));
+    EXPECT_EQ(Form1->state.markorig->pixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(Form1->state.mark->pixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(pixelsOf(*Form1->state.mark), adjusted(*Form1->state.markorig, 13));
 }
 
 TEST_F(MarkingTest, CancelChangesNothing) {
     clickLoadMark(path("mark.bmp"));
-    const TBitmap* before = mark.get();
+    const TBitmap* before = Form1->state.mark.get();
     moveBrightnessBy(2);
     clickLoadMark(std::nullopt);
-    EXPECT_EQ(mark.get(), before);
+    EXPECT_EQ(Form1->state.mark.get(), before);
     EXPECT_EQ(Form1->brightness->value(), 12);
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MarkingTest, BrightnessRecomputesFromTheMarkAsReadAndRepaintsThePreview) {
     clickLoadMark(path("mark.bmp"));
-    const std::vector<TColor> asRead = pixelsOf(*markorig);
+    const std::vector<TColor> asRead = pixelsOf(*Form1->state.markorig);
     for (int steps : {-1, 2, 7, -18, 9}) { // to 9, 11, 18, 1 and back to 10
         moveBrightnessBy(steps);
         const int position = Form1->brightness->value();
-        EXPECT_EQ(pixelsOf(*mark), adjusted(*markorig, position)) << position;
-        EXPECT_EQ(previewed(6, 4), pixelsOf(*mark)) << position;
-        EXPECT_EQ(mark->pixel(0, 0), kKey);
-        EXPECT_EQ(mark->pixel(2, 1), kKey);
-        EXPECT_EQ(pixelsOf(*markorig), asRead);
+        EXPECT_EQ(pixelsOf(*Form1->state.mark), adjusted(*Form1->state.markorig, position))
+            << position;
+        EXPECT_EQ(previewed(6, 4), pixelsOf(*Form1->state.mark)) << position;
+        EXPECT_EQ(Form1->state.mark->pixel(0, 0), kKey);
+        EXPECT_EQ(Form1->state.mark->pixel(2, 1), kKey);
+        EXPECT_EQ(pixelsOf(*Form1->state.markorig), asRead);
     }
     EXPECT_EQ(Form1->brightness->value(), 10);
-    EXPECT_EQ(pixelsOf(*mark), asRead);
+    EXPECT_EQ(pixelsOf(*Form1->state.mark), asRead);
 }
 
 TEST_F(MarkingTest, LoadingReturnsTheBarToTheMiddleAndTheMarkToAsRead) {
@@ -109,14 +110,14 @@ TEST_F(MarkingTest, LoadingReturnsTheBarToTheMiddleAndTheMarkToAsRead) {
     writeBmp24(path("other.bmp"), 3, 2, [](int x, int y) { return TColor(0x102030 * (x + y)); });
     clickLoadMark(path("other.bmp"));
     EXPECT_EQ(Form1->brightness->value(), 10);
-    EXPECT_EQ(pixelsOf(*mark), pixelsOf(*markorig));
-    EXPECT_EQ(mark->width(), 3);
+    EXPECT_EQ(pixelsOf(*Form1->state.mark), pixelsOf(*Form1->state.markorig));
+    EXPECT_EQ(Form1->state.mark->width(), 3);
 }
 
 TEST_F(MarkingTest, BeforeAnyMarkTheBarChangesAndRepaintsNothing) {
     Form1->PaintBox2->canvas().fillRect(0, 0, 1, 1, clRed); // would be cleared by a repaint
     moveBrightnessBy(3);
-    EXPECT_EQ(mark, nullptr);
+    EXPECT_EQ(Form1->state.mark, nullptr);
     EXPECT_EQ(Form1->PaintBox2->displayedPixel(0, 0), clRed);
 }
 
@@ -125,9 +126,10 @@ TEST_F(MarkingTest, LargeMarkShowsItsTopLeftAndIsAdjustedWhole) {
                [](int x, int y) { return x == 0 && y == 0 ? kKey : TColor::fromRgb(x, y, 9); });
     clickLoadMark(path("big.bmp"));
     moveBrightnessBy(1);
-    EXPECT_EQ(Form1->PaintBox2->displayedPixel(192, 56), mark->pixel(192, 56));
+    EXPECT_EQ(Form1->PaintBox2->displayedPixel(192, 56), Form1->state.mark->pixel(192, 56));
     EXPECT_EQ(Form1->PaintBox2->displayedPixel(193, 0), clOutside);
-    EXPECT_EQ(mark->pixel(249, 79), adjustedBrightness(TColor::fromRgb(249, 79, 9), 16));
+    EXPECT_EQ(Form1->state.mark->pixel(249, 79),
+              adjustedBrightness(TColor::fromRgb(249, 79, 9), 16));
 }
 
 // Each case writes a file that cannot be read in the place of a mark already loaded and moved
@@ -151,7 +153,8 @@ TEST_F(MarkingTest, FailedLoadKeepsTheMarkLoadedBefore) {
     };
     clickLoadMark(path("mark.bmp"));
     moveBrightnessBy(2);
-    const std::vector<TColor> working = pixelsOf(*mark), original = pixelsOf(*markorig);
+    const std::vector<TColor> working = pixelsOf(*Form1->state.mark),
+                              original = pixelsOf(*Form1->state.markorig);
     for (const Case& c : cases) {
         messages.clear();
         clickLoadMark(c.file);
@@ -163,8 +166,8 @@ TEST_F(MarkingTest, FailedLoadKeepsTheMarkLoadedBefore) {
         else
             EXPECT_TRUE(messages[0].text.contains(QStringLiteral("missing.bmp")))
                 << messages[0].text.toStdString();
-        EXPECT_EQ(pixelsOf(*mark), working);
-        EXPECT_EQ(pixelsOf(*markorig), original);
+        EXPECT_EQ(pixelsOf(*Form1->state.mark), working);
+        EXPECT_EQ(pixelsOf(*Form1->state.markorig), original);
         EXPECT_EQ(Form1->brightness->value(), 12);
     }
 }
@@ -177,10 +180,10 @@ TEST_F(MarkingTest, EmptyFileLoadsAnEmptyMark) {
     moveBrightnessBy(5);
     clickLoadMark(path("empty.bmp"));
     EXPECT_TRUE(messages.empty());
-    ASSERT_NE(mark, nullptr);
-    ASSERT_NE(markorig, nullptr);
-    EXPECT_TRUE(mark->empty());
-    EXPECT_TRUE(markorig->empty());
+    ASSERT_NE(Form1->state.mark, nullptr);
+    ASSERT_NE(Form1->state.markorig, nullptr);
+    EXPECT_TRUE(Form1->state.mark->empty());
+    EXPECT_TRUE(Form1->state.markorig->empty());
     EXPECT_EQ(Form1->brightness->value(), 10);
     EXPECT_NE(Form1->PaintBox2->displayedPixel(0, 0), markColor(0, 0));
     EXPECT_EQ(Form1->PaintBox2->displayedPixel(1, 0), Form1->PaintBox2->displayedPixel(5, 3));

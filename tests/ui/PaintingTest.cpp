@@ -102,19 +102,20 @@ TEST_F(PaintingTest, ChecksInTheirOrderWithTheirMessages) {
         if (c.selection.size() == 3) QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         Form1->sb->setPanelText(1, QStringLiteral("earlier"));
         const QString panel0 = Form1->sb->panelText(0);
-        const std::vector<TColor> before = skin ? pixelsOf(*skin) : std::vector<TColor>{};
+        const std::vector<TColor> before =
+            Form1->state.skin ? pixelsOf(*Form1->state.skin) : std::vector<TColor>{};
 
         paint(c.count);
 
         EXPECT_EQ(Form1->sb->panelText(1), c.message) << c.name;
         EXPECT_EQ(Form1->sb->panelText(0), panel0) << c.name;
         if (c.message.isEmpty()) {
-            EXPECT_NE(pixelsOf(*skin), before) << c.name;
-            EXPECT_EQ(pixelsOf(*undoskin), before) << c.name;
+            EXPECT_NE(pixelsOf(*Form1->state.skin), before) << c.name;
+            EXPECT_EQ(pixelsOf(*Form1->state.undoskin), before) << c.name;
         } else {
-            EXPECT_TRUE(undoskin->empty()) << c.name;
-            if (skin) {
-                EXPECT_EQ(pixelsOf(*skin), before) << c.name;
+            EXPECT_TRUE(Form1->state.undoskin->empty()) << c.name;
+            if (Form1->state.skin) {
+                EXPECT_EQ(pixelsOf(*Form1->state.skin), before) << c.name;
             }
         }
         EXPECT_TRUE(messages.empty()) << c.name;
@@ -189,18 +190,19 @@ TEST_F(PaintingTest, MarksLandWhereTheRowsPlaceThem) {
         }
         Form1->sb1->setValue(c.scroll.x());
         Form1->sb2->setValue(c.scroll.y());
-        TBitmap expected(*skin);
+        TBitmap expected(*Form1->state.skin);
         for (QPoint at : c.marks)
-            transferMark(expected, at.x(), at.y(), *mark, markOrientation(c.reverse, c.mirror),
-                         lines);
+            transferMark(expected, at.x(), at.y(), *Form1->state.mark,
+                         markOrientation(c.reverse, c.mirror), lines);
 
         paint(QStringLiteral("7"));
 
-        EXPECT_EQ(pixelsOf(*skin), pixelsOf(expected)) << c.name;
+        EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(expected)) << c.name;
         // The view shows the painted skin.
-        const QPoint probe = c.marks[0] + QPoint(15, 7) + viewpos; // view = skin + viewpos
+        const QPoint probe =
+            c.marks[0] + QPoint(15, 7) + Form1->state.viewpos; // view = skin + viewpos
         EXPECT_EQ(Form1->PaintBox1->displayedPixel(probe.x(), probe.y()),
-                  skin->pixel(c.marks[0].x() + 15, c.marks[0].y() + 7))
+                  Form1->state.skin->pixel(c.marks[0].x() + 15, c.marks[0].y() + 7))
             << c.name;
     }
 }
@@ -214,41 +216,41 @@ TEST_F(PaintingTest, LargestCountPaintsTheColumnToTheSkinsEdge) {
         clickLoadMark(path("mark.bmp"));
         drag({100, 60}, {131, 76});
         if (reverse) QTest::mouseClick(Form1->reverse, Qt::LeftButton);
-        TBitmap expected(*skin);
+        TBitmap expected(*Form1->state.skin);
         for (int y = reverse ? 76 - 15 : 60; y > -15 && y < 200; y += reverse ? -15 : 15)
-            transferMark(expected, reverse ? 101 : 100, y, *mark, markOrientation(reverse, false),
-                         PanelLines{});
+            transferMark(expected, reverse ? 101 : 100, y, *Form1->state.mark,
+                         markOrientation(reverse, false), PanelLines{});
 
         paint(QStringLiteral("2147483647"));
 
-        EXPECT_EQ(pixelsOf(*skin), pixelsOf(expected)) << "reverse " << reverse;
+        EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(expected)) << "reverse " << reverse;
         EXPECT_EQ(Form1->sb->panelText(1), QString());
     }
 }
 
 TEST_F(PaintingTest, UndoRestoresTheSkinBeforeTheRunAndTwiceIsOnce) {
     prepare();
-    const std::vector<TColor> original = pixelsOf(*skin);
+    const std::vector<TColor> original = pixelsOf(*Form1->state.skin);
     paint(QStringLiteral("7"));
-    const std::vector<TColor> painted = pixelsOf(*skin);
-    const TBitmap* skinImage = skin.get();
+    const std::vector<TColor> painted = pixelsOf(*Form1->state.skin);
+    const TBitmap* skinImage = Form1->state.skin.get();
 
     clickUndo();
-    EXPECT_EQ(pixelsOf(*skin), original);
-    EXPECT_EQ(skin.get(), skinImage); // the content is replaced, not the image
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), original);
+    EXPECT_EQ(Form1->state.skin.get(), skinImage); // the content is replaced, not the image
     EXPECT_EQ(Form1->PaintBox1->displayedPixel(20, 25), original[25 * 300 + 20]);
     Form1->Undo1->trigger(); // the Edit menu's item clicks the button
-    EXPECT_EQ(pixelsOf(*skin), original);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), original);
 
     // Painting after an undo leaves the undo copy alone, and a new run takes a new copy.
     paint(QStringLiteral("7"));
-    EXPECT_EQ(pixelsOf(*skin), painted);
-    EXPECT_EQ(pixelsOf(*undoskin), original);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), painted);
+    EXPECT_EQ(pixelsOf(*Form1->state.undoskin), original);
     drag({150, 100}, {250, 140});
     paint(QStringLiteral("2"));
-    EXPECT_EQ(pixelsOf(*undoskin), painted);
+    EXPECT_EQ(pixelsOf(*Form1->state.undoskin), painted);
     Form1->undo2->trigger(); // the view's popup item
-    EXPECT_EQ(pixelsOf(*skin), painted);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), painted);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Form1->sb->panelText(1), QString());
 }
@@ -257,26 +259,26 @@ TEST_F(PaintingTest, UndoRestoresTheSkinBeforeTheRunAndTwiceIsOnce) {
 // when an earlier skin was painted; with no skin at all it does nothing either.
 TEST_F(PaintingTest, UndoBeforeAnyRunOnTheCurrentSkinDoesNothing) {
     clickUndo();
-    EXPECT_EQ(skin, nullptr);
+    EXPECT_EQ(Form1->state.skin, nullptr);
 
     prepare();
-    const std::vector<TColor> loaded = pixelsOf(*skin);
+    const std::vector<TColor> loaded = pixelsOf(*Form1->state.skin);
     clickUndo();
-    EXPECT_EQ(pixelsOf(*skin), loaded);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), loaded);
 
     paint(QStringLiteral("3"));
     clickLoadSkin(path("other.bmp"));
-    const std::vector<TColor> other = pixelsOf(*skin);
+    const std::vector<TColor> other = pixelsOf(*Form1->state.skin);
     clickUndo();
-    EXPECT_EQ(skin->width(), 120);
-    EXPECT_EQ(pixelsOf(*skin), other);
+    EXPECT_EQ(Form1->state.skin->width(), 120);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), other);
     EXPECT_TRUE(messages.empty());
 }
 
 // A failed skin load keeps the skin in the window, and with it the copy taken from it.
 TEST_F(PaintingTest, UndoSurvivesAFailedSkinLoadAndASave) {
     prepare();
-    const std::vector<TColor> original = pixelsOf(*skin);
+    const std::vector<TColor> original = pixelsOf(*Form1->state.skin);
     paint(QStringLiteral("7"));
     clickLoadSkin(path("missing.bmp"));
     ASSERT_EQ(messages.size(), 1u);
@@ -285,7 +287,7 @@ TEST_F(PaintingTest, UndoSurvivesAFailedSkinLoadAndASave) {
     QTest::mouseClick(Form1->savenew, Qt::LeftButton);
     ASSERT_EQ(Form1->sb->panelText(0), QStringLiteral("file saved"));
     clickUndo();
-    EXPECT_EQ(pixelsOf(*skin), original);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), original);
 }
 
 } // namespace

@@ -15,10 +15,10 @@ class PaletteWindowTest : public FormFixture {
 protected:
     // A skin of `count` colours on one pixel each, so the ranking keeps the census order.
     static void useSkinOfColors(int count) {
-        skin = std::make_unique<TBitmap>();
-        skin->setSize(count, count > 0 ? 1 : 0);
+        Form1->state.skin = std::make_unique<TBitmap>();
+        Form1->state.skin->setSize(count, count > 0 ? 1 : 0);
         for (int i = 0; i < count; ++i)
-            skin->setPixel(i, 0, colorNumber(i));
+            Form1->state.skin->setPixel(i, 0, colorNumber(i));
     }
 
     static TColor shown(int x, int y) { return showpal->couleurs->displayedPixel(x, y); }
@@ -52,7 +52,7 @@ TEST_F(PaletteWindowTest, SwatchesSixteenARowBelowOneAnother) {
         showpal->hide();
         Form1->faitpalette();
 
-        ASSERT_EQ(palmaker->Count(), c.colors);
+        ASSERT_EQ(Form1->state.palmaker->Count(), c.colors);
         const TBitmap& picture = *Form1->palpicture;
         EXPECT_EQ(picture.pixelFormat(), TPixelFormat::pf24bit);
         ASSERT_EQ(std::pair(picture.width(), picture.height()), std::pair(160, c.height));
@@ -87,6 +87,16 @@ TEST_F(PaletteWindowTest, AFewerColouredCensusWipesTheEarlierSwatches) {
     Form1->faitpalette();
     EXPECT_EQ(Form1->palpicture->height(), 10);
     expectBoxShowsPicture();
+}
+
+// The palette window outlives the main window it showed swatches for, and then shows none.
+TEST_F(PaletteWindowTest, OutlivesTheMainWindowWithoutItsSwatches) {
+    useSkinOfColors(40);
+    Form1->faitpalette();
+    delete Form1;
+    ASSERT_EQ(Form1, nullptr);
+    showpal->couleurs->repaintNow();
+    EXPECT_EQ(shown(1, 1), colorToRgb(clBtnFace));
 }
 
 } // namespace

@@ -40,11 +40,11 @@ protected:
 
     // Makes `skin` a 24-bit image of the given rows.
     static void useSkin(const std::vector<std::vector<TColor>>& rows) {
-        skin = std::make_unique<TBitmap>();
-        skin->setSize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-        for (int y = 0; y < skin->height(); ++y)
-            for (int x = 0; x < skin->width(); ++x)
-                skin->setPixel(x, y, rows[y][x]);
+        Form1->state.skin = std::make_unique<TBitmap>();
+        Form1->state.skin->setSize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        for (int y = 0; y < Form1->state.skin->height(); ++y)
+            for (int x = 0; x < Form1->state.skin->width(); ++x)
+                Form1->state.skin->setPixel(x, y, rows[y][x]);
     }
     // A skin of width x height pixels, pixel p (counted row by row) of colour color(p).
     static void useSkin(int width, int height, const std::function<TColor(int)>& color) {
@@ -71,7 +71,7 @@ TEST_F(SaveTest, WithoutASkinOnlyPanelOneSpeaks) {
         SCOPED_TRACE(emptySkin ? "empty skin" : "no skin");
         if (emptySkin) {
             clickLoadSkin(path("empty.bmp"));
-            ASSERT_NE(skin, nullptr);
+            ASSERT_NE(Form1->state.skin, nullptr);
             ASSERT_TRUE(messages.empty());
             dialogKinds.clear();
         }
@@ -88,7 +88,7 @@ TEST_F(SaveTest, WithoutASkinOnlyPanelOneSpeaks) {
 
 TEST_F(SaveTest, CancelChangesNothing) {
     useSkin({{clRed, clBlue}});
-    const TBitmap* before = skin.get();
+    const TBitmap* before = Form1->state.skin.get();
     Form1->sb->setPanelText(0, QStringLiteral("file loaded"));
     save(std::nullopt);
     EXPECT_EQ(dialogKinds, std::vector{TDialogKind::SavePicture});
@@ -96,9 +96,9 @@ TEST_F(SaveTest, CancelChangesNothing) {
     EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file loaded"));
     EXPECT_EQ(Form1->sb->panelText(1), QString());
     EXPECT_TRUE(showpal->isHidden());
-    EXPECT_EQ(palmaker, nullptr);
-    EXPECT_EQ(skin.get(), before);
-    EXPECT_EQ(pixelsOf(*skin), (std::vector{clRed, clBlue}));
+    EXPECT_EQ(Form1->state.palmaker, nullptr);
+    EXPECT_EQ(Form1->state.skin.get(), before);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), (std::vector{clRed, clBlue}));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
@@ -140,7 +140,7 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
     Form1->show();
     useSkin({{P, clRed, P}, {clBlue, clRed, P}});
     Form1->sb->setPanelText(1, QStringLiteral("kept"));
-    const std::vector<TColorCount> census = Tmakepalette(*skin).colors;
+    const std::vector<TColorCount> census = Tmakepalette(*Form1->state.skin).colors;
 
     // The status text and the cursor at each point where the save lets messages through.
     std::vector<std::pair<QString, TCursor>> seen;
@@ -165,9 +165,9 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
                     }));
     EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
     EXPECT_EQ(Form1->sb->panelText(1), QStringLiteral("kept"));
-    EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(pixelsOf(*skin), (std::vector{P, clRed, P, clBlue, clRed, P}));
-    EXPECT_EQ(palmaker->colors, census);
+    EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), (std::vector{P, clRed, P, clBlue, clRed, P}));
+    EXPECT_EQ(Form1->state.palmaker->colors, census);
     EXPECT_TRUE(showpal->isVisible());
     QApplication::processEvents(); // the activation reaches the window as an event
     EXPECT_EQ(QApplication::activeWindow(), Form1);
@@ -175,11 +175,11 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
 
 TEST_F(SaveTest, The256ColoursOfASkinAreSavedWithoutLoss) {
     useSkin(16, 16, [](int p) { return TColor(p * 65521 % 0xFFFFFF); });
-    const std::vector<TColor> before = pixelsOf(*skin);
+    const std::vector<TColor> before = pixelsOf(*Form1->state.skin);
     save(path("full.bmp"));
     ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
-    EXPECT_EQ(pixelsOf(*skin), before);
-    EXPECT_EQ(palmaker->Count(), 256);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), before);
+    EXPECT_EQ(Form1->state.palmaker->Count(), 256);
 
     TBitmap file;
     file.loadFromFile(path("full.bmp"));
@@ -193,7 +193,7 @@ TEST_F(SaveTest, The256ColoursOfASkinAreSavedWithoutLoss) {
 TEST_F(SaveTest, MoreThan256ColoursKeepTheFirstRanked) {
     auto color = [](int k) { return TColor(k * 55001 % 0xFFFFFF); };
     useSkin(20, 20, [&](int p) { return color(p < 300 ? p : p - 300); });
-    const TBitmap painted = *skin;
+    const TBitmap painted = *Form1->state.skin;
     const std::vector<TColor> table = rankedPalette(Tmakepalette(painted));
     save(path("many.bmp"));
     ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
@@ -209,10 +209,10 @@ TEST_F(SaveTest, MoreThan256ColoursKeepTheFirstRanked) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(
-                skin->pixel(x, y),
+                Form1->state.skin->pixel(x, y),
                 table[static_cast<std::size_t>(nearestPaletteIndex(qtTable, painted.pixel(x, y)))])
                 << x << "," << y;
-    EXPECT_LE(palmaker->Count(), 256);
+    EXPECT_LE(Form1->state.palmaker->Count(), 256);
 }
 
 TEST_F(SaveTest, TheNameRuleAppliesAndTheDialogKeepsTheChosenName) {
@@ -274,10 +274,10 @@ protected:
         EXPECT_EQ(messages[0].caption, QStringLiteral("gorvik"));
         EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
         EXPECT_EQ(screenCursor(), crDefault);
-        EXPECT_EQ(skin.get(), before);
-        EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
-        EXPECT_EQ(pixelsOf(*skin), painted);
-        EXPECT_EQ(palmaker->colors, Tmakepalette(*skin).colors);
+        EXPECT_EQ(Form1->state.skin.get(), before);
+        EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_EQ(pixelsOf(*Form1->state.skin), painted);
+        EXPECT_EQ(Form1->state.palmaker->colors, Tmakepalette(*Form1->state.skin).colors);
         EXPECT_TRUE(showpal->isVisible());
         EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("creating new 256 colors bitmap..."));
     }
@@ -287,8 +287,8 @@ protected:
         messages.clear();
         cursors.clear();
         useSkin(width, height, [](int p) { return TColor(p % 256 * 977 % 0xFFFFFF); });
-        before = skin.get();
-        painted = pixelsOf(*skin);
+        before = Form1->state.skin.get();
+        painted = pixelsOf(*Form1->state.skin);
     }
 
     QStringList entries(const QString& folder) const {
@@ -496,7 +496,8 @@ TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
         } else if (c.target == Target::Writable) {
             ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
             EXPECT_EQ(fileBytes(name).size(), savedSize());
-            EXPECT_EQ(pixelsOf(*skin), painted); // read back from the file written in place
+            EXPECT_EQ(pixelsOf(*Form1->state.skin),
+                      painted); // read back from the file written in place
             EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file saved"));
         } else if (c.target == Target::Locked) {
             expectFailedSaveSaying(QStringLiteral("Cannot create file %1. Existing file %2 is not "

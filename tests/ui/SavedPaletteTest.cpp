@@ -98,17 +98,17 @@ TEST_F(SavedPaletteTest, KeepsThePaintedColoursThenTheMostFrequent) {
             total += color.pixels;
         const int width = 256, height = (total + width - 1) / width;
         colors[0].pixels += width * height - total; // the most frequent colour fills up
-        skin = std::make_unique<TBitmap>();
-        skin->setSize(width, height);
-        paintedcolors.clear();
+        Form1->state.skin = std::make_unique<TBitmap>();
+        Form1->state.skin->setSize(width, height);
+        Form1->state.paintedcolors.clear();
         int p = 0;
         for (const CountedColor& color : colors) {
             for (int n = 0; n < color.pixels; ++n, ++p)
-                skin->setPixel(p % width, p / width, color.color);
-            if (color.painted) paintedcolors.add(color.color);
+                Form1->state.skin->setPixel(p % width, p / width, color.color);
+            if (color.painted) Form1->state.paintedcolors.add(color.color);
         }
-        if (c.paintedButOverwritten) paintedcolors.add(TColor(0x0000FE));
-        const TBitmap painted = *skin;
+        if (c.paintedButOverwritten) Form1->state.paintedcolors.add(TColor(0x0000FE));
+        const TBitmap painted = *Form1->state.skin;
         const std::vector<TColor> expected = expectedPalette(colors);
 
         save(path("saved.bmp"));
@@ -149,8 +149,8 @@ TEST_F(SavedPaletteTest, MarksPaintedThroughTheWindowKeepTheirColours) {
     QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, {60, 40});
     Form1->kills->setText(QStringLiteral("7"));
     QTest::mouseClick(Form1->paintkills, Qt::LeftButton);
-    const TBitmap painted = *skin;
-    ASSERT_NE(pixelsOf(painted), pixelsOf(*undoskin)) << "the run painted nothing";
+    const TBitmap painted = *Form1->state.skin;
+    ASSERT_NE(pixelsOf(painted), pixelsOf(*Form1->state.undoskin)) << "the run painted nothing";
 
     for (const char* name : {"first.bmp", "second.bmp"}) {
         save(path(name));
@@ -170,9 +170,9 @@ TEST_F(SavedPaletteTest, MarksPaintedThroughTheWindowKeepTheirColours) {
     // A skin that fails to load leaves the painted colours; one that loads starts afresh.
     clickLoadSkin(path("missing.bmp"));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(paintedcolors.size(), 2);
+    EXPECT_EQ(Form1->state.paintedcolors.size(), 2);
     clickLoadSkin(path("skin.bmp"));
-    EXPECT_TRUE(paintedcolors.empty());
+    EXPECT_TRUE(Form1->state.paintedcolors.empty());
 }
 
 } // namespace

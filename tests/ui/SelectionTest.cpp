@@ -63,7 +63,8 @@ protected:
     }
 
     static SelectionState state() {
-        return {selstart, selend, selfixed, selecting, view()->boxCursor(), tagOf(Form1->stucture)};
+        return {Form1->state.selstart,  Form1->state.selend, Form1->state.selfixed,
+                Form1->state.selecting, view()->boxCursor(), tagOf(Form1->stucture)};
     }
 };
 
@@ -161,7 +162,7 @@ TEST_F(SelectionTest, EveryTransitionOfTheSelectionAndThePick) {
         for (const Action& action : testCase.actions)
             perform(action);
         EXPECT_EQ(state(), testCase.expected);
-        EXPECT_EQ(mousepos, testCase.mousepos);
+        EXPECT_EQ(Form1->state.mousepos, testCase.mousepos);
     }
 }
 
@@ -187,17 +188,18 @@ TEST_F(SelectionTest, OutlineFollowsTheDragAndIsLimeOnlyTowardsTheBottomRight) {
 TEST_F(SelectionTest, DragOutsideTheViewFollowsTheCapturedMouse) {
     perform(Press{{100, 100}});
     perform(Move{{-30, -40}});
-    EXPECT_EQ(selend, QPoint(-30, -40));
+    EXPECT_EQ(Form1->state.selend, QPoint(-30, -40));
     perform(Release{{500, 450}});
     EXPECT_EQ(state(), (SelectionState{{100, 100}, {500, 450}, true, false, crDefault}));
-    EXPECT_EQ(mousepos, QPoint(-30, -40));
+    EXPECT_EQ(Form1->state.mousepos, QPoint(-30, -40));
 }
 
 TEST_F(SelectionTest, RightClickSelectsBeforeThePopupOpensOnlyWithoutASelection) {
     QMenu* popup = Form1->PaintBox1->popupMenu();
     ASSERT_NE(popup, nullptr);
     bool selectedWhenShown = false;
-    QObject::connect(popup, &QMenu::aboutToShow, [&] { selectedWhenShown = selfixed; });
+    QObject::connect(popup, &QMenu::aboutToShow,
+                     [&] { selectedWhenShown = Form1->state.selfixed; });
 
     perform(Press{{60, 70}, Qt::RightButton});
     perform(Release{{60, 70}, Qt::RightButton});
@@ -223,7 +225,7 @@ TEST_F(SelectionTest, RightClickSelectsBeforeThePopupOpensOnlyWithoutASelection)
 }
 
 TEST_F(SelectionTest, PickTakesTheColourTheViewShows) {
-    viewpos = QPoint(-5, -7); // scrolled: the view shows skin pixel p + (5, 7)
+    Form1->state.viewpos = QPoint(-5, -7); // scrolled: the view shows skin pixel p + (5, 7)
     view()->repaintNow();
     perform(Press{{20, 20}});
     perform(Move{{60, 50}});

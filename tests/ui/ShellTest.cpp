@@ -115,7 +115,7 @@ TEST_F(ShellTest, CreditContactAndVersionItemsDoNothing) {
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(dialogKinds.empty());
         EXPECT_TRUE(shellPaths.empty());
-        EXPECT_EQ(skin, nullptr);
+        EXPECT_EQ(Form1->state.skin, nullptr);
         EXPECT_TRUE(Form1->isVisible());
     }
 }

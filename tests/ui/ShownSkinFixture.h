@@ -13,7 +13,7 @@ protected:
         FormFixture::SetUp();
         writeBmp24(path("skin.bmp"), 300, 200, patternColor);
         clickLoadSkin(path("skin.bmp"));
-        ASSERT_NE(skin, nullptr);
+        ASSERT_NE(Form1->state.skin, nullptr);
         Form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
     }

@@ -156,12 +156,13 @@ TEST_F(StyleTest, ResourcesHoldTheStarPictures) {
 
 TEST_F(StyleTest, AlignedStyleIsChosenAtStart) {
     EXPECT_EQ(choice(), alignedChosen);
-    for (const TBitmap* picture : {staggerpic.get(), gridpic.get()}) {
+    for (const TBitmap* picture : {Form1->state.staggerpic.get(), Form1->state.gridpic.get()}) {
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(std::pair(picture->width(), picture->height()), std::pair(45, 32));
     }
-    EXPECT_EQ(staggerpic->pixel(9 + 3, 13), red); // the middle row's first star, shifted
-    EXPECT_EQ(gridpic->pixel(3 + 3, 12), red);
+    EXPECT_EQ(Form1->state.staggerpic->pixel(9 + 3, 13),
+              red); // the middle row's first star, shifted
+    EXPECT_EQ(Form1->state.gridpic->pixel(3 + 3, 12), red);
 }
 
 TEST_F(StyleTest, PressingABoxChoosesItsStyle) {

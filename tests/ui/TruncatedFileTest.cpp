@@ -105,9 +105,9 @@ TEST_F(TruncatedFileTest, EveryShortReadIsRefusedAndLeavesTheWork) {
             clickLoadMark(cut);
             clickLoadSkin(cut);
             ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
-            EXPECT_EQ(pixelsOf(*mark), pixelsOf(picture)) << length << " bytes";
-            EXPECT_EQ(pixelsOf(*skin), pixelsOf(picture)) << length << " bytes";
-            EXPECT_EQ(mark->pixelFormat(), picture.pixelFormat());
+            EXPECT_EQ(pixelsOf(*Form1->state.mark), pixelsOf(picture)) << length << " bytes";
+            EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(picture)) << length << " bytes";
+            EXPECT_EQ(Form1->state.mark->pixelFormat(), picture.pixelFormat());
         }
     }
 }

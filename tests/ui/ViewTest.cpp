@@ -25,9 +25,10 @@ protected:
 
     // What the view must show at p: the skin pixel p - viewpos, or background off the skin.
     static TColor expectedAt(QPoint p, const PixelColor& color = patternColor) {
-        const QPoint at = p - viewpos;
-        const bool onSkin =
-            skin && at.x() >= 0 && at.y() >= 0 && at.x() < skin->width() && at.y() < skin->height();
+        const QPoint at = p - Form1->state.viewpos;
+        const bool onSkin = Form1->state.skin && at.x() >= 0 && at.y() >= 0 &&
+                            at.x() < Form1->state.skin->width() &&
+                            at.y() < Form1->state.skin->height();
         return onSkin ? color(at.x(), at.y()) : background();
     }
 
@@ -43,7 +44,7 @@ TEST_F(ViewTest, FirstPaintBringsTheBarsToZero) {
     ASSERT_EQ(bars(), QPoint(50, 50));
     Form1->PaintBox1->repaintNow();
     EXPECT_EQ(bars(), QPoint(0, 0));
-    EXPECT_EQ(viewpos, QPoint(0, 0));
+    EXPECT_EQ(Form1->state.viewpos, QPoint(0, 0));
     EXPECT_EQ(shown(0, 0), background());
     EXPECT_EQ(shown(424, 368), background());
 }
@@ -55,10 +56,11 @@ TEST_F(ViewTest, LoadShowsTheSkinSetsTheBarsAndClosesThePalette) {
 
     EXPECT_EQ(dialogKinds, std::vector{TDialogKind::OpenPicture});
     EXPECT_TRUE(messages.empty());
-    ASSERT_NE(skin, nullptr);
-    EXPECT_EQ(std::pair(skin->width(), skin->height()), std::pair(1024, 512));
-    EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(skin->pixel(1023, 511), patternColor(1023, 511));
+    ASSERT_NE(Form1->state.skin, nullptr);
+    EXPECT_EQ(std::pair(Form1->state.skin->width(), Form1->state.skin->height()),
+              std::pair(1024, 512));
+    EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(Form1->state.skin->pixel(1023, 511), patternColor(1023, 511));
     EXPECT_EQ(std::pair(Form1->sb1->maximum(), Form1->sb2->maximum()), std::pair(1024, 512));
     EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file loaded"));
     EXPECT_TRUE(showpal->isHidden());
@@ -68,8 +70,8 @@ TEST_F(ViewTest, LoadShowsTheSkinSetsTheBarsAndClosesThePalette) {
 TEST_F(ViewTest, MenuItemLoadsTheSkinToo) {
     dialogAnswer = skinFile("menu.bmp", 64, 48);
     Form1->opennewskin1->trigger();
-    ASSERT_NE(skin, nullptr);
-    EXPECT_EQ(skin->width(), 64);
+    ASSERT_NE(Form1->state.skin, nullptr);
+    EXPECT_EQ(Form1->state.skin->width(), 64);
     EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("file loaded"));
 }
 
@@ -106,12 +108,12 @@ TEST_F(ViewTest, OffsetAndBarsSettleAtTheEdges) {
             bar->setValue(bar->maximum() / 2 + 1);
         Form1->sb1->setValue(c.barsBefore.x());
         Form1->sb2->setValue(c.barsBefore.y());
-        ASSERT_EQ(viewpos, -c.barsBefore);
+        ASSERT_EQ(Form1->state.viewpos, -c.barsBefore);
         for (Button b : c.clicks) {
             QPushButton* const buttons[] = {Form1->up, Form1->down, Form1->left, Form1->right};
             QTest::mouseClick(buttons[b], Qt::LeftButton);
         }
-        EXPECT_EQ(viewpos, c.viewposAfter);
+        EXPECT_EQ(Form1->state.viewpos, c.viewposAfter);
         EXPECT_EQ(bars(), c.barsAfter);
         expectViewShowsSkin();
     }
@@ -133,7 +135,7 @@ TEST_F(ViewTest, KeysAndClicksOnTheBarsMoveTheView) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTest::keyClick(c.bar, c.key);
-        EXPECT_EQ(viewpos, c.viewposAfter);
+        EXPECT_EQ(Form1->state.viewpos, c.viewposAfter);
         expectViewShowsSkin();
     }
     // At the end the skin's last column lies just left of the view.
@@ -144,7 +146,7 @@ TEST_F(ViewTest, KeysAndClicksOnTheBarsMoveTheView) {
     // A click in the bar's track right of the thumb moves one page of 50.
     QTest::mouseClick(Form1->sb1, Qt::LeftButton, {}, QPoint(Form1->sb1->width() - 40, 8));
     EXPECT_EQ(Form1->sb1->value(), 50);
-    EXPECT_EQ(viewpos, QPoint(-50, 0));
+    EXPECT_EQ(Form1->state.viewpos, QPoint(-50, 0));
     expectViewShowsSkin();
 }
 
@@ -161,8 +163,8 @@ TEST_F(ViewTest, OutlineIsLimeOnlyTowardsTheBottomRight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        selstart = c.start;
-        selend = c.end;
+        Form1->state.selstart = c.start;
+        Form1->state.selend = c.end;
         Form1->PaintBox1->repaintNow();
         for (QPoint p : {QPoint(10, 40), QPoint(109, 40), QPoint(60, 20), QPoint(60, 59),
                          QPoint(10, 20), QPoint(109, 59)})
@@ -173,8 +175,8 @@ TEST_F(ViewTest, OutlineIsLimeOnlyTowardsTheBottomRight) {
     }
     // Equal x or equal y: the pen is red and the empty rectangle draws nothing.
     for (QPoint end : {QPoint(10, 60), QPoint(110, 20), QPoint(10, 20)}) {
-        selstart = {10, 20};
-        selend = end;
+        Form1->state.selstart = {10, 20};
+        Form1->state.selend = end;
         Form1->PaintBox1->repaintNow();
         EXPECT_EQ(Form1->PaintBox1->canvas().pen().color, clRed);
         EXPECT_EQ(Form1->PaintBox1->canvas().pen().width, 1);
@@ -184,12 +186,12 @@ TEST_F(ViewTest, OutlineIsLimeOnlyTowardsTheBottomRight) {
 
 TEST_F(ViewTest, ScrollingMovesTheSkinUnderTheSelection) {
     clickLoadSkin(skinFile("wide.bmp", 1024, 512));
-    selstart = {10, 20};
-    selend = {110, 60};
+    Form1->state.selstart = {10, 20};
+    Form1->state.selend = {110, 60};
     Form1->sb1->setValue(30);
     Form1->sb2->setValue(7);
-    EXPECT_EQ(selstart, QPoint(10, 20));
-    EXPECT_EQ(selend, QPoint(110, 60));
+    EXPECT_EQ(Form1->state.selstart, QPoint(10, 20));
+    EXPECT_EQ(Form1->state.selend, QPoint(110, 60));
     EXPECT_EQ(shown(10, 40), clLime);
     EXPECT_EQ(shown(60, 40), patternColor(90, 47));
     EXPECT_EQ(shown(200, 200), patternColor(230, 207));
@@ -211,7 +213,7 @@ TEST_F(ViewTest, FailedLoadKeepsSkinViewBarsAndStatusAndShowsTheError) {
     clickLoadSkin(skinFile("small.bmp", 200, 100));
     Form1->sb1->setValue(30);
     Form1->sb->setPanelText(0, QStringLiteral("earlier text"));
-    const TBitmap* loaded = skin.get();
+    const TBitmap* loaded = Form1->state.skin.get();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
@@ -221,11 +223,12 @@ TEST_F(ViewTest, FailedLoadKeepsSkinViewBarsAndStatusAndShowsTheError) {
         EXPECT_TRUE(messages[0].text.startsWith(c.messageStart)) << messages[0].text.toStdString();
         EXPECT_EQ(messages[0].caption, QStringLiteral("gorvik"));
         EXPECT_EQ(messages[0].icon, TMessageIcon::Error);
-        EXPECT_EQ(skin.get(), loaded);
-        EXPECT_EQ(std::pair(skin->width(), skin->height()), std::pair(200, 100));
+        EXPECT_EQ(Form1->state.skin.get(), loaded);
+        EXPECT_EQ(std::pair(Form1->state.skin->width(), Form1->state.skin->height()),
+                  std::pair(200, 100));
         EXPECT_EQ(std::pair(Form1->sb1->maximum(), Form1->sb2->maximum()), std::pair(200, 100));
         EXPECT_EQ(bars(), QPoint(30, 0));
-        EXPECT_EQ(viewpos, QPoint(-30, 0));
+        EXPECT_EQ(Form1->state.viewpos, QPoint(-30, 0));
         EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("earlier text"));
         EXPECT_TRUE(showpal->isHidden()); // closed before the read
         expectViewShowsSkin();
@@ -237,12 +240,12 @@ TEST_F(ViewTest, FailedLoadKeepsSkinViewBarsAndStatusAndShowsTheError) {
 TEST_F(ViewTest, CancelChangesNothing) {
     clickLoadSkin(skinFile("small.bmp", 200, 100));
     Form1->sb->setPanelText(0, QStringLiteral("earlier text"));
-    const TBitmap* loaded = skin.get();
+    const TBitmap* loaded = Form1->state.skin.get();
     showpal->show();
     dialogAnswer.reset();
     QTest::mouseClick(Form1->lskin, Qt::LeftButton);
     EXPECT_EQ(dialogKinds.size(), 2u);
-    EXPECT_EQ(skin.get(), loaded);
+    EXPECT_EQ(Form1->state.skin.get(), loaded);
     EXPECT_TRUE(showpal->isVisible());
     EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("earlier text"));
     EXPECT_TRUE(messages.empty());
@@ -257,11 +260,11 @@ TEST_F(ViewTest, PaletteSkinIsShownWithItsColoursAndHeldAt24Bits) {
     const QString file = path("indexed.bmp");
     writeBmp8(file, 43, 29, colours, indexAt);
     clickLoadSkin(file);
-    ASSERT_NE(skin, nullptr);
-    EXPECT_EQ(skin->pixelFormat(), TPixelFormat::pf24bit);
+    ASSERT_NE(Form1->state.skin, nullptr);
+    EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);
     for (int y = 0; y < 29; ++y)
         for (int x = 0; x < 43; ++x)
-            ASSERT_EQ(skin->pixel(x, y), colourAt(x, y)) << x << "," << y;
+            ASSERT_EQ(Form1->state.skin->pixel(x, y), colourAt(x, y)) << x << "," << y;
     expectViewShowsSkin(colourAt); // drawn before the conversion
     Form1->PaintBox1->repaintNow();
     expectViewShowsSkin(colourAt); // and after it
@@ -271,7 +274,7 @@ TEST_F(ViewTest, BeforeAnySkinTheBarsMoveNothingVisible) {
     Form1->PaintBox1->repaintNow();
     Form1->sb1->setValue(70);
     Form1->sb2->setValue(100);
-    EXPECT_EQ(viewpos, QPoint(-70, -100));
+    EXPECT_EQ(Form1->state.viewpos, QPoint(-70, -100));
     Form1->sb1->setValue(170);
     EXPECT_EQ(Form1->sb1->value(), 100);
     for (int y : {0, 184, 368})
@@ -283,25 +286,26 @@ TEST_F(ViewTest, NextSkinKeepsOffsetSelectionAndUndoCopyAndNarrowerOnePullsTheBa
     clickLoadSkin(skinFile("first.bmp", 1024, 512));
     Form1->sb1->setValue(300);
     Form1->sb2->setValue(200);
-    selstart = {5, 6};
-    selend = {50, 60};
-    selfixed = true;
-    const TBitmap* undoCopy = undoskin.get();
+    Form1->state.selstart = {5, 6};
+    Form1->state.selend = {50, 60};
+    Form1->state.selfixed = true;
+    const TBitmap* undoCopy = Form1->state.undoskin.get();
 
     const PixelColor inverted = [](int x, int y) {
         return TColor(0xFFFFFF - patternColor(x, y).value());
     };
     clickLoadSkin(skinFile("second.bmp", 600, 400, inverted));
-    EXPECT_EQ(viewpos, QPoint(-300, -200));
+    EXPECT_EQ(Form1->state.viewpos, QPoint(-300, -200));
     EXPECT_EQ(shown(0, 0), inverted(300, 200));
-    EXPECT_EQ(std::tuple(selstart, selend, selfixed, selecting),
+    EXPECT_EQ(std::tuple(Form1->state.selstart, Form1->state.selend, Form1->state.selfixed,
+                         Form1->state.selecting),
               std::tuple(QPoint(5, 6), QPoint(50, 60), true, false));
-    EXPECT_EQ(undoskin.get(), undoCopy);
+    EXPECT_EQ(Form1->state.undoskin.get(), undoCopy);
 
     clickLoadSkin(skinFile("narrow.bmp", 200, 100));
     EXPECT_EQ(bars(), QPoint(200, 100));
     EXPECT_EQ(std::pair(Form1->sb1->maximum(), Form1->sb2->maximum()), std::pair(200, 100));
-    EXPECT_EQ(viewpos, QPoint(-200, -100));
+    EXPECT_EQ(Form1->state.viewpos, QPoint(-200, -100));
     expectViewShowsSkin(); // all background: the skin's right edge lies on the view's left edge
     EXPECT_EQ(shown(0, 0), background());
 }

@@ -70,7 +70,7 @@ protected:
         Form1->sb2->setValue(5);
         showpal->show();
         ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
-        ASSERT_FALSE(undoskin->empty());
+        ASSERT_FALSE(Form1->state.undoskin->empty());
     }
 
     void clickLoadMark(const QString& file) {
@@ -79,22 +79,22 @@ protected:
     }
 
     static Work work() {
-        return {skin.get(),
-                skin->pixelFormat(),
-                QSize(skin->width(), skin->height()),
-                pixelsOf(*skin),
-                pixelsOf(*undoskin),
-                mark.get(),
-                markorig.get(),
-                pixelsOf(*mark),
-                pixelsOf(*markorig),
+        return {Form1->state.skin.get(),
+                Form1->state.skin->pixelFormat(),
+                QSize(Form1->state.skin->width(), Form1->state.skin->height()),
+                pixelsOf(*Form1->state.skin),
+                pixelsOf(*Form1->state.undoskin),
+                Form1->state.mark.get(),
+                Form1->state.markorig.get(),
+                pixelsOf(*Form1->state.mark),
+                pixelsOf(*Form1->state.markorig),
                 Form1->brightness->value(),
                 {Form1->sb1->value(), Form1->sb2->value()},
                 {Form1->sb1->maximum(), Form1->sb2->maximum()},
-                viewpos,
-                selstart,
-                selend,
-                selfixed};
+                Form1->state.viewpos,
+                Form1->state.selstart,
+                Form1->state.selend,
+                Form1->state.selfixed};
     }
 
     // One error box with `text`, the application's error box.

@@ -35,28 +35,30 @@ protected:
     // The zoom picture worked out pixel by pixel from the rules, independent of the drawing:
     // lime on the four lines, else the cell's view pixel, else what lay there before.
     static void expectZoomOf(QPoint at, const std::function<TColor(int, int)>& before) {
-        const int f = zoom % 2 == 0 ? 100 / zoom : (zoom + 100) / zoom;
-        const int h = (f / 2) * zoom;
+        const int f = Form1->state.zoom % 2 == 0 ? 100 / Form1->state.zoom
+                                                 : (Form1->state.zoom + 100) / Form1->state.zoom;
+        const int h = (f / 2) * Form1->state.zoom;
         for (int by = 0; by < kBoxHeight; ++by)
             for (int bx = 0; bx < kBoxWidth; ++bx) {
-                const int i = bx / zoom, j = by / zoom;
+                const int i = bx / Form1->state.zoom, j = by / Form1->state.zoom;
                 TColor expected = before(bx, by);
                 if (i <= 2 * f && j <= f) expected = viewPixel(at.x() - f + i, at.y() - f / 2 + j);
-                if (by == h || by == h + zoom || bx == 2 * h || bx == 2 * h + zoom)
+                if (by == h || by == h + Form1->state.zoom || bx == 2 * h ||
+                    bx == 2 * h + Form1->state.zoom)
                     expected = clLime;
                 ASSERT_EQ(boxPixel(bx, by), expected)
-                    << "zoom " << zoom << " box pixel " << bx << "," << by;
+                    << "zoom " << Form1->state.zoom << " box pixel " << bx << "," << by;
             }
     }
 };
 
 TEST_F(ZoomTest, BoxMatchesTheCellByCellPictureAtEveryTelltaleFactor) {
     // Near the skin's right and bottom edges, so background and outline cells appear too.
-    selstart = QPoint(250, 120);
-    selend = QPoint(280, 160);
+    Form1->state.selstart = QPoint(250, 120);
+    Form1->state.selend = QPoint(280, 160);
     Form1->PaintBox1->repaintNow();
     for (int factor : {1, 2, 4, 5, 10, 11, 25, 28, 29, 30}) {
-        zoom = factor;
+        Form1->state.zoom = factor;
         Form1->zoombox->repaintNow();
         moveTo({290, 150});
         expectZoomOf({290, 150}, [](int, int) { return boxBackground(); });
@@ -76,7 +78,7 @@ TEST_F(ZoomTest, TableOfFactorsPlacesTheCentreCellAndTheLines) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.zoom);
-        zoom = row.zoom;
+        Form1->state.zoom = row.zoom;
         moveTo(at);
         for (int line : {row.hLine, row.hLine + row.zoom}) {
             if (line < kBoxHeight) {
@@ -96,7 +98,7 @@ TEST_F(ZoomTest, TableOfFactorsPlacesTheCentreCellAndTheLines) {
         }
     }
     // At zoom 1 each cell is a pixel and lines cover the centre; the neighbours show around it.
-    zoom = 1;
+    Form1->state.zoom = 1;
     moveTo(at);
     EXPECT_EQ(boxPixel(102, 52), patternColor(201, 152));
 }
@@ -104,20 +106,20 @@ TEST_F(ZoomTest, TableOfFactorsPlacesTheCentreCellAndTheLines) {
 TEST_F(ZoomTest, ClicksStepTheFactorWithinItsLimitsAndLabelIt) {
     EXPECT_EQ(Form1->lezoom->text(), QStringLiteral("10"));
     click(Form1->BitBtn1);
-    EXPECT_EQ(zoom, 11);
+    EXPECT_EQ(Form1->state.zoom, 11);
     EXPECT_EQ(Form1->lezoom->text(), QStringLiteral("11"));
     click(Form1->BitBtn1, 19);
-    EXPECT_EQ(zoom, 30);
+    EXPECT_EQ(Form1->state.zoom, 30);
     click(Form1->BitBtn1, 3);
-    EXPECT_EQ(zoom, 30);
+    EXPECT_EQ(Form1->state.zoom, 30);
     EXPECT_EQ(Form1->lezoom->text(), QStringLiteral("30"));
     Form1->zoomout1->trigger();
-    EXPECT_EQ(zoom, 29);
+    EXPECT_EQ(Form1->state.zoom, 29);
     click(Form1->BitBtn2, 40);
-    EXPECT_EQ(zoom, 1);
+    EXPECT_EQ(Form1->state.zoom, 1);
     EXPECT_EQ(Form1->lezoom->text(), QStringLiteral("1"));
     Form1->zoomin1->trigger();
-    EXPECT_EQ(zoom, 2);
+    EXPECT_EQ(Form1->state.zoom, 2);
 
     // The label is rewritten only when its number differs from the factor.
     Form1->lezoom->setText(QStringLiteral("02"));
@@ -126,7 +128,7 @@ TEST_F(ZoomTest, ClicksStepTheFactorWithinItsLimitsAndLabelIt) {
 }
 
 TEST_F(ZoomTest, ClickClearsTheBoxWhileAMoveDrawsOverIt) {
-    zoom = 27; // its grid covers the whole box
+    Form1->state.zoom = 27; // its grid covers the whole box
     moveTo({100, 100});
     click(Form1->BitBtn1); // 28: a grid of 196 x 112 pixels, the rest cleared
     EXPECT_EQ(boxPixel(198, 100), boxBackground());
@@ -139,7 +141,7 @@ TEST_F(ZoomTest, ClickClearsTheBoxWhileAMoveDrawsOverIt) {
     click(Form1->BitBtn1, 5); // at the limit a click still clears and draws again
     Form1->zoombox->canvas().setPixel(200, 120, clFuchsia);
     click(Form1->BitBtn1);
-    EXPECT_EQ(zoom, 30);
+    EXPECT_EQ(Form1->state.zoom, 30);
     EXPECT_EQ(boxPixel(200, 120), boxBackground());
 }
 
