@@ -4,7 +4,7 @@
 # Fails when a source file includes a header of a layer it must not reach:
 #   cmake -DSOURCE_DIR=<repository> -DWIDGETS_HEADERS=<Qt's QtWidgets include folder>
 #         -P tools/CheckLayers.cmake
-# The layers, each reaching only those after it: app, ui, platform/desktop, imaging,
+# The layers: app reaches ui, ui reaches imaging and platform/desktop, and those two reach
 # platform/image. The image layer, the imaging code, the batch tool and the fuzz targets use no
 # Qt Widgets header, so a program built on them runs without Qt Widgets.
 
