@@ -34,15 +34,17 @@ TBitmap roundel(TPixelFormat format = TPixelFormat::pf24bit, int side = kMarkSid
 }
 
 // 128 marks to a row of the 4096-wide selection, 79 rows: 10,000 marks over 2,500 skin rows,
-// filled from the bottom-right corner, each turned half a turn.
-PaintingRun run(bool panelLines) {
+// each flipped. From the top-left corner down, or reversed: from the bottom-right corner up,
+// each turned half a turn.
+PaintingRun run(bool panelLines, bool reverse) {
     PaintingRun run;
     run.startX = 0;
     run.startY = 0;
     run.endX = kSkinSide;
-    run.endY = kSkinSide;
+    run.endY = reverse ? kSkinSide : 40;
     run.count = kMarks;
-    run.reverse = true;
+    run.reverse = reverse;
+    run.mirror = !reverse;
     run.panelLines = PanelLines{panelLines, TColor(0x606060)};
     return run;
 }
@@ -51,7 +53,7 @@ PaintingRun run(bool panelLines) {
 void BM_PaintingRunPixels(benchmark::State& state) {
     TBitmap target = generatedSkin(kSkinSide, 6.0, 42);
     const TBitmap mark = roundel();
-    const PaintingRun painting = run(state.range(0) != 0);
+    const PaintingRun painting = run(state.range(0) != 0, state.range(1) != 0);
     for (auto _ : state) {
         paintMarks(target, mark, painting, nullptr);
         benchmark::DoNotOptimize(target.image().constBits());
@@ -103,9 +105,8 @@ void BM_BrightnessHandler(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PaintingRunPixels)
-    ->ArgName("panel_lines")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"panel_lines", "reverse"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintingCommand)
     ->ArgName("panel_lines")
