@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__linux__)
+#include <sched.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr int kMostWorkers = 8;
@@ -12,8 +18,21 @@ constexpr std::int64_t kPixelsPerWorker = 1 << 19;
 
 } // namespace
 
+int usableCpuCount() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+#elif defined(_WIN32)
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+        return std::popcount(static_cast<std::uint64_t>(process));
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int workersFor(std::int64_t pixels) {
-    const auto cores = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const auto cores = static_cast<std::int64_t>(usableCpuCount());
     const std::int64_t wanted =
         std::min({cores, pixels / kPixelsPerWorker, std::int64_t(kMostWorkers)});
     return static_cast<int>(
