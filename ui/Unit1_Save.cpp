@@ -6,11 +6,10 @@
 
 #include "imaging/EightBitSkin.h"
 #include "platform/desktop/Application.h"
-#include "platform/image/Errors.h"
 #include "ui/SavedName.h"
+#include "ui/SavedSkinReadBack.h"
 #include "ui/palette.h"
 
-#include <QDir>
 #include <algorithm>
 
 namespace {
@@ -64,23 +63,17 @@ void TForm1::savenewClick(QObject*) {
     faitpalette();
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
-    // The 8-bit copy is released before the read back needs its memory.
-    eightBitSkin(*state.skin, *state.palmaker, state.paintedcolors, [this] {
-        sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
-        showProgress();
-    }).saveToFile(name);
     {
-        // Read back into an image of its own: a file emptied or replaced in the meantime (a
-        // 0-byte file reads as an empty picture without an error) leaves the skin as it was.
-        TBitmap readBack;
-        readBack.loadFromFile(name);
-        if (readBack.width() != state.skin->width() || readBack.height() != state.skin->height())
-            throw EPlatformError(
-                QStringLiteral("File \"%1\" no longer holds the picture just saved")
-                    .arg(QDir::toNativeSeparators(name)));
-        state.skin->assign(readBack);
+        TBitmap eightBit = eightBitSkin(*state.skin, *state.palmaker, state.paintedcolors, [this] {
+            sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
+            showProgress();
+        });
+        eightBit.saveToFile(name);
+        // Read back into the 8-bit copy, not the skin: a file emptied or replaced in the
+        // meantime leaves the skin as it was. The copy is released before the second census.
+        readSavedFileBack(name, eightBit, *state.skin);
+        takeSavedPixels(*state.skin, eightBit);
     }
-    state.skin->setPixelFormat(TPixelFormat::pf24bit);
     sb->setPanelText(0, QStringLiteral("new 256 color palette.."));
     faitpalette();
     showProgress();

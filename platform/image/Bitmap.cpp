@@ -69,6 +69,21 @@ private:
     QHash<qint32, uchar> cache_;
 };
 
+// Writes the colour of every index of `indexed` into the same pixel of `direct`, an image of
+// its size in Format_RGBX8888. Indices past the table read as black.
+void expandIndices(const QImage& indexed, const QList<QRgb>& table, QImage& direct) {
+    quint32 words[256];
+    for (int i = 0; i < 256; ++i)
+        words[i] = i < table.size() ? rgbxWord(fromQRgb(table[i])) : kOpaque;
+    const int width = indexed.width(); // read once: a store into a row could alias anything
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* in = indexed.constScanLine(y);
+        auto* out = reinterpret_cast<quint32*>(direct.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = words[in[x]];
+    }
+}
+
 // Why the system refused a write to the file, else `otherwise`. Qt keeps the system's reason
 // only for a write that fails outright; one that the system cuts short after some bytes (a full
 // disk, the file size limit) leaves "Unknown error". Writing on from there fails at once and
@@ -195,6 +210,24 @@ void TBitmap::assign(const TBitmap& other) {
     paletteEntries_ = other.paletteEntries_;
 }
 
+void TBitmap::assignAs(const TBitmap& other, TPixelFormat format) {
+    const bool intoOwnMemory =
+        this != &other && isPaletteFormat(other.format_) && !isPaletteFormat(format) &&
+        !other.image_.isNull() && !image_.isNull() && image_.isDetached() &&
+        image_.format() == QImage::Format_RGBX8888 && image_.size() == other.image_.size();
+    if (!intoOwnMemory) {
+        assign(other);
+        setPixelFormat(format);
+        return;
+    }
+    expandIndices(other.image_, other.colorTable_, image_);
+    width_ = other.width_;
+    height_ = other.height_;
+    format_ = format;
+    colorTable_.clear();
+    paletteEntries_ = 0;
+}
+
 QRgb TBitmap::storedWord(TColor color) const {
     return rgbxWord(colorToRgb(color));
 }
@@ -272,15 +305,7 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
                     out[x] = cache.indexOf(pixel(x, y));
             }
         } else {
-            quint32 words[256];
-            for (int i = 0; i < 256; ++i)
-                words[i] = i < colorTable_.size() ? rgbxWord(fromQRgb(colorTable_[i])) : kOpaque;
-            for (int y = 0; y < height_; ++y) {
-                const uchar* in = image_.constScanLine(y);
-                auto* out = reinterpret_cast<quint32*>(converted.scanLine(y));
-                for (int x = 0; x < width_; ++x)
-                    out[x] = words[in[x]];
-            }
+            expandIndices(image_, colorTable_, converted);
         }
     }
     image_ = std::move(converted);
@@ -355,11 +380,20 @@ void TBitmap::loadFromStream(QIODevice& device) {
 }
 
 void TBitmap::loadFromFile(const QString& fileName) {
+    readFile(fileName, false);
+}
+
+void TBitmap::reloadFromFile(const QString& fileName) {
+    readFile(fileName, true);
+}
+
+void TBitmap::readFile(const QString& fileName, bool inPlace) {
     TRegularFile file(fileName);
     const QString name = nativeName(fileName);
     try {
         try {
-            loadFromStream(file);
+            DecodedBmp decoded = inPlace ? readBmpInto(file, image_) : readBmp(file);
+            adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
         } catch (const EReadFailure& failure) {
             file.raiseSeamError();
             throw EPlatformError(

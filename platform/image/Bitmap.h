@@ -57,6 +57,10 @@ public:
 
     // Copies size, pixel format and pixels of another bitmap (copy by value).
     void assign(const TBitmap& other);
+    // Copies another bitmap converted to `format`, as assign and then setPixelFormat would. A
+    // palette bitmap taken into a direct format is written into the bitmap's own pixel memory
+    // where it already has that size and storage, so a large copy touches no fresh memory.
+    void assignAs(const TBitmap& other, TPixelFormat format);
 
     // Pixel access as colour values. A read outside the bitmap gives -1; a write outside it
     // changes nothing. A write stores the colour exactly in the direct formats and the nearest
@@ -67,6 +71,11 @@ public:
     // Reading raises EPlatformError with the reader's message. Exactly the file named is read,
     // and only a regular file; a read that fails or memory that runs short names the file.
     void loadFromFile(const QString& fileName);
+    // The same, reading into the bitmap's own pixel memory where the file's picture has the
+    // bitmap's size and storage (no fresh memory for a file read back over its own picture).
+    // A read that fails then leaves the size and format as they were and the pixels partly
+    // overwritten; otherwise, as for loadFromFile, the bitmap stays as it was.
+    void reloadFromFile(const QString& fileName);
     void loadFromStream(QIODevice& device);
     // Only a regular file is replaced; the target of a link is the file replaced.
     void saveToFile(const QString& fileName) const;
@@ -85,6 +94,7 @@ public:
 
 private:
     void reallocate(int width, int height);
+    void readFile(const QString& fileName, bool inPlace);
     QRgb storedWord(TColor color) const; // the direct formats' word for a colour
 
     int width_ = 0;

@@ -39,6 +39,11 @@ struct DecodedBmp {
 // file shorter than its file header or whose pixel data ends early; EReadFailure with the
 // device's reason for a read that fails; EOutOfMemory when the image cannot be had.
 DecodedBmp readBmp(QIODevice& device);
+// The same, decoding into the memory of `reuse` where it is an image of the picture's size and
+// storage layout that shares its memory with no other image: the decoded image is then `reuse`'s
+// memory and `reuse` is left null. A read that fails leaves `reuse` its size and layout, its
+// pixels partly overwritten.
+DecodedBmp readBmpInto(QIODevice& device, QImage& reuse);
 // The same for a whole file held in memory.
 DecodedBmp decodeBmp(QByteArrayView bytes);
 // The width and height the headers give, read and checked as readBmp reads them but without a

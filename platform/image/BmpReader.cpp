@@ -195,15 +195,36 @@ void decodePlain(const bmp::Layout& layout, PixelSource& source, QImage& image) 
     }
 }
 
+// Whether decoding the layout may overwrite `image` where it stands: an image of its size and
+// storage layout whose memory no other image shares.
+bool fitsLayout(const QImage& image, const bmp::Layout& layout) {
+    const auto format =
+        layout.bitsPerPixel <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGBX8888;
+    return !image.isNull() && image.isDetached() && image.format() == format &&
+           image.width() == layout.width && image.height() == layout.height;
+}
+
 // An image of the layout's size whose every pixel is defined once decoding has run: index 0,
-// or opaque black where compressed data leaves pixels out.
-QImage blankImage(const bmp::Layout& layout) {
+// or opaque black where compressed data leaves pixels out. `reuse` is taken instead of a new
+// image where it fits the layout, so a read into it touches no fresh memory.
+QImage blankImage(const bmp::Layout& layout, QImage* reuse) {
     const bool indexed = layout.bitsPerPixel <= 8;
-    QImage image(layout.width, layout.height,
-                 indexed ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+    QImage image;
+    if (reuse && fitsLayout(*reuse, layout))
+        image = std::move(*reuse);
+    else
+        image = QImage(layout.width, layout.height,
+                       indexed ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
     if (image.isNull()) throw EOutOfMemory(layout.width, layout.height);
     if (indexed) {
-        std::memset(image.bits(), 0, image.sizeInBytes()); // row padding included
+        if (layout.encoding == bmp::Encoding::Plain) {
+            // Uncompressed rows write every pixel; only the row padding is left.
+            const qsizetype padding = image.bytesPerLine() - layout.width;
+            for (int y = 0; padding > 0 && y < layout.height; ++y)
+                std::memset(image.scanLine(y) + layout.width, 0, padding);
+        } else {
+            std::memset(image.bits(), 0, image.sizeInBytes());
+        }
         image.setColorTable(layout.palette);
     } else if (layout.encoding != bmp::Encoding::Plain) {
         // Compressed data may skip pixels. Uncompressed rows are checked to be all present
@@ -224,7 +245,7 @@ void checkPlainPixelsPresent(const bmp::Layout& layout, qint64 fileSize) {
 
 // `wholeSize` is the size of a file held in memory. A file on disk may still be growing, or say
 // nothing true about its size (those under /proc), so only what its reads give counts.
-DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize) {
+DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* reuse) {
     PixelSource source(device);
     DecodedBmp result;
     const QByteArray& head = source.readHead();
@@ -242,30 +263,44 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize) {
         checkPlainPixelsPresent(layout, *wholeSize);
     source.skipTo(layout.pixelOffset);
 
+    QImage image;
+    // An image taken for reuse goes back to its owner when the read fails, its size and layout
+    // as they were.
+    const auto giveBack = [&] {
+        if (reuse && reuse->isNull() && fitsLayout(image, layout)) *reuse = std::move(image);
+    };
     try {
-        QImage image = blankImage(layout);
+        image = blankImage(layout, reuse);
         if (layout.encoding == bmp::Encoding::Plain)
             decodePlain(layout, source, image);
         else
             bmp::decodeRle(source.readAtMost(pixelBytes), layout.encoding, image);
-        result.image = std::move(image);
     } catch (const std::bad_alloc&) {
+        giveBack();
         throw EOutOfMemory(layout.width, layout.height);
+    } catch (...) {
+        giveBack();
+        throw;
     }
+    result.image = std::move(image);
     return result;
 }
 
 } // namespace
 
 DecodedBmp readBmp(QIODevice& device) {
-    return readBmp(device, std::nullopt);
+    return readBmp(device, std::nullopt, nullptr);
+}
+
+DecodedBmp readBmpInto(QIODevice& device, QImage& reuse) {
+    return readBmp(device, std::nullopt, &reuse);
 }
 
 DecodedBmp decodeBmp(QByteArrayView bytes) {
     QByteArray file = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
-    return readBmp(buffer, bytes.size());
+    return readBmp(buffer, bytes.size(), nullptr);
 }
 
 QSize readBmpSize(QIODevice& device) {

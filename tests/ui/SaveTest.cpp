@@ -25,6 +25,7 @@
 namespace {
 
 constexpr TColor P{0x123456};
+constexpr TColor kOddGreen{0x10A020}; // in no default palette
 
 class SaveTest : public FormFixture {
 protected:
@@ -186,6 +187,37 @@ TEST_F(SaveTest, The256ColoursOfASkinAreSavedWithoutLoss) {
     EXPECT_EQ(file.pixelFormat(), TPixelFormat::pf8bit);
     const std::vector<TColor> table = file.palette();
     EXPECT_EQ(std::set(table.begin(), table.end()), std::set(before.begin(), before.end()));
+}
+
+// The skin becomes what the file holds once read back, whatever picture of its size that is:
+// one replacing the file just written, in the saved format or another.
+TEST_F(SaveTest, TheSkinTakesThePictureTheFileHoldsWhenReadBack) {
+    const std::vector<TColor> other = {clLime, kOddGreen, clNavy, clLime, clNavy, clRed};
+    for (const TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
+        SCOPED_TRACE(bitsPerPixel(format));
+        TBitmap replacement;
+        replacement.setPixelFormat(format);
+        if (format == TPixelFormat::pf8bit)
+            replacement.setPalette({clLime, kOddGreen, clNavy, clRed});
+        replacement.setSize(3, 2);
+        for (int p = 0; p < 6; ++p)
+            replacement.setPixel(p % 3, p / 3, other[p]);
+        replacement.saveToFile(path("other.bmp"));
+        const QByteArray replacementBytes = fileBytes(path("other.bmp"));
+        setFileWrittenScript([&](const QString& fileName) {
+            QFile file(fileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(replacementBytes);
+        });
+        useSkin({{P, clRed, P}, {clBlue, clRed, P}});
+        save(path("replaced.bmp"));
+        setFileWrittenScript({});
+
+        ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+        EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_EQ(pixelsOf(*Form1->state.skin), other);
+        EXPECT_EQ(Form1->state.palmaker->Count(), 4);
+    }
 }
 
 // Colours 0 to 99 on two pixels each and 100 to 299 on one: the 256 first-ranked keep their

@@ -109,6 +109,48 @@ TEST(Bitmap, ConversionToDirectFormatKeepsEveryColour) {
     EXPECT_EQ(bitmap.pixel(9, 0), clRed);
 }
 
+// Converting into a 24-bit bitmap of the same size writes its own pixel memory, unless another
+// bitmap shares it; every other case takes new memory. The result is always what assign and
+// setPixelFormat give.
+TEST(Bitmap, AssignAsConvertsIntoItsOwnMemoryWhereItCan) {
+    TBitmap indexed;
+    indexed.setPixelFormat(TPixelFormat::pf8bit);
+    indexed.setPalette({clRed, kOdd, clBlue});
+    indexed.setSize(3, 2);
+    for (int p = 0; p < 6; ++p)
+        indexed.image().scanLine(p / 3)[p % 3] = static_cast<uchar>(p % 4); // 3: past the palette
+    TBitmap expected(indexed);
+    expected.setPixelFormat(TPixelFormat::pf24bit);
+
+    const struct {
+        const char* name;
+        int width;
+        TPixelFormat format;
+        bool shared;
+        bool inPlace;
+    } cases[] = {
+        {"24 bits, same size", 3, TPixelFormat::pf24bit, false, true},
+        {"24 bits, memory shared", 3, TPixelFormat::pf24bit, true, false},
+        {"24 bits, another size", 4, TPixelFormat::pf24bit, false, false},
+        {"8 bits, same size", 3, TPixelFormat::pf8bit, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap target;
+        target.setPixelFormat(c.format);
+        target.setSize(c.width, 2);
+        const TBitmap sharer = c.shared ? target : TBitmap();
+        const uchar* memory = target.image().constBits();
+
+        target.assignAs(indexed, TPixelFormat::pf24bit);
+        EXPECT_EQ(target.pixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_TRUE(target.palette().empty());
+        EXPECT_EQ(target.image(), expected.image());
+        EXPECT_EQ(target.image().constBits() == memory, c.inPlace);
+        if (c.shared) EXPECT_EQ(sharer.pixel(0, 0), clWhite);
+    }
+}
+
 TEST(Bitmap, CopiesAreByValue) {
     TBitmap original;
     original.setPixelFormat(TPixelFormat::pf8bit);

@@ -557,3 +557,59 @@ TEST(BmpCodec, RefusedWritesRaise) {
         }
     }
 }
+
+// A read into an image of the picture's size and layout writes that image's own memory; any other
+// image, or one whose memory another image shares, is left alone and a new one is made.
+TEST(BmpCodec, ReadingIntoAnImageUsesItsMemoryWhereItFits) {
+    const struct {
+        const char* name;
+        TPixelFormat format;
+        QImage reuse;
+        bool shared;
+        bool reused;
+    } cases[] = {
+        {"8 bits into 8 bits", TPixelFormat::pf8bit, QImage(5, 3, QImage::Format_Indexed8), false,
+         true},
+        {"24 bits into 24 bits", TPixelFormat::pf24bit, QImage(5, 3, QImage::Format_RGBX8888),
+         false, true},
+        {"another size", TPixelFormat::pf8bit, QImage(3, 5, QImage::Format_Indexed8), false, false},
+        {"another layout", TPixelFormat::pf8bit, QImage(5, 3, QImage::Format_RGBX8888), false,
+         false},
+        {"memory shared", TPixelFormat::pf8bit, QImage(5, 3, QImage::Format_Indexed8), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage original = fixtureFor(c.format, 5, 3);
+        QByteArray file = encode(original, c.format);
+        QImage reuse = c.reuse;
+        if (reuse.format() == QImage::Format_Indexed8) reuse.setColorTable(QList<QRgb>(256, 0));
+        reuse.fill(7);
+        const QImage before = reuse.copy();
+        const QImage sharer = c.shared ? reuse : QImage();
+        const uchar* memory = reuse.constBits();
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+
+        const DecodedBmp decoded = readBmpInto(buffer, reuse);
+        expectSamePixels(decoded.image, original);
+        EXPECT_EQ(decoded.image.constBits() == memory, c.reused);
+        EXPECT_EQ(reuse.isNull(), c.reused);
+        if (!c.reused) EXPECT_EQ(reuse, before);
+        if (c.shared) EXPECT_EQ(sharer, before);
+    }
+}
+
+// A file that ends inside its pixels leaves the image it was read into its size and layout.
+TEST(BmpCodec, AFailedReadIntoAnImageGivesTheImageBack) {
+    const QByteArray whole = encode(fixtureFor(TPixelFormat::pf8bit, 5, 3), TPixelFormat::pf8bit);
+    for (const qsizetype cut : {qsizetype{20}, whole.size() - 9}) {
+        SCOPED_TRACE(cut);
+        QByteArray file = whole.left(cut);
+        QImage reuse(5, 3, QImage::Format_Indexed8);
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_THROW(readBmpInto(buffer, reuse), EPlatformError);
+        EXPECT_EQ(reuse.size(), QSize(5, 3));
+        EXPECT_EQ(reuse.format(), QImage::Format_Indexed8);
+    }
+}

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+//
+// One job of the save's pipeline per process, so that it can be timed side by side with other
+// tools doing the same job as whole processes (bench/peers/):
+//   gorvik_pipeline start                 the process start alone
+//   gorvik_pipeline load IN.bmp           the skin read as the skin button reads it
+//   gorvik_pipeline census IN.bmp         the load, then the colour census and its ranking
+//   gorvik_pipeline save IN.bmp OUT.bmp   the load, then the whole save as the save button runs it
+//   gorvik_pipeline stages IN.bmp OUT.bmp [RUNS]
+//                                         the save's steps one by one, RUNS times (5 unless
+//                                         told): the median time and the page faults of each
+#include "imaging/EightBitSkin.h"
+#include "platform/desktop/Application.h"
+#include "platform/desktop/Seams.h"
+#include "platform/image/Errors.h"
+#include "ui/SavedSkinReadBack.h"
+#include "ui/Unit1.h"
+#include "ui/palette.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return 1;
+}
+
+// The skin as the skin button leaves it: read, then held in 24 bits.
+std::unique_ptr<TBitmap> loadedSkin(const QString& file) {
+    auto skin = std::make_unique<TBitmap>();
+    skin->loadFromFile(file);
+    skin->setPixelFormat(TPixelFormat::pf24bit);
+    return skin;
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Times the steps of one save and keeps every run's figures.
+class StageClock {
+public:
+    template <typename Step> void time(const std::string& stage, Step step) {
+        if (std::find(order_.begin(), order_.end(), stage) == order_.end()) order_.push_back(stage);
+        const long faults = minorFaults();
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        milliseconds_[stage].push_back(timer.nsecsElapsed() / 1e6);
+        faults_[stage].push_back(static_cast<double>(minorFaults() - faults));
+    }
+
+    void print() const {
+        std::printf("%-14s %10s %10s %10s %12s\n", "stage", "median ms", "min ms", "max ms",
+                    "page faults");
+        for (const std::string& stage : order_) {
+            const auto [median, low, high] = spread(milliseconds_.at(stage));
+            std::printf("%-14s %10.1f %10.1f %10.1f %12.0f\n", stage.c_str(), median, low, high,
+                        std::get<0>(spread(faults_.at(stage))));
+        }
+    }
+
+private:
+    static std::tuple<double, double, double> spread(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return {values[values.size() / 2], values.front(), values.back()};
+    }
+
+    std::vector<std::string> order_;
+    std::map<std::string, std::vector<double>> milliseconds_;
+    std::map<std::string, std::vector<double>> faults_;
+};
+
+// The steps savenewClick takes, without its window: the census and ranking, the 8-bit copy, the
+// write, the read back and its conversion, the second census.
+void timeStages(const QString& in, const QString& out, int runs) {
+    StageClock clock;
+    for (int run = 0; run < runs; ++run) {
+        std::unique_ptr<TBitmap> skin;
+        clock.time("load", [&] { skin = loadedSkin(in); });
+        std::optional<Tmakepalette> census;
+        clock.time("census+rank", [&] { census.emplace(*skin); });
+        TBitmap eightBit;
+        clock.time("nearest copy", [&] { eightBit = eightBitSkin(*skin, *census, {}); });
+        clock.time("write", [&] { eightBit.saveToFile(out); });
+        clock.time("read back", [&] { readSavedFileBack(out, eightBit, *skin); });
+        clock.time("conversion", [&] { takeSavedPixels(*skin, eightBit); });
+        clock.time("second census", [&] { census.emplace(*skin); });
+    }
+    clock.print();
+}
+
+// Runs the save button's handler on a loaded skin, the dialog answering with `out`.
+int save(int argc, char** argv, const QString& in, const QString& out) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString error;
+    setMessageBoxScript([&](const MessageBoxCall& call) { error = call.text; });
+    setDialogScript([&](const TPictureDialog&) { return std::optional(out); });
+    auto* form = new TForm1;
+    Form1 = form;
+    showpal = new Tshowpal;
+    form->state.skin = loadedSkin(in);
+    runHandler([&] { form->savenewClick(form->savenew); });
+    return error.isEmpty() ? 0 : fail(error);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string job = argc > 1 ? argv[1] : "";
+    if (job == "start") return 0;
+    if (argc < 3 || ((job == "save" || job == "stages") && argc < 4))
+        return fail(QStringLiteral("usage: gorvik_pipeline start | load IN | census IN | save IN "
+                                   "OUT | stages IN OUT [RUNS]"));
+    const QString in = QString::fromLocal8Bit(argv[2]);
+    try {
+        if (job == "load") {
+            loadedSkin(in);
+            return 0;
+        }
+        if (job == "census") {
+            const Tmakepalette census(*loadedSkin(in));
+            return census.Count() > 0 ? 0 : 1;
+        }
+        const QString out = QString::fromLocal8Bit(argv[3]);
+        if (job == "save") return save(argc, argv, in, out);
+        if (job == "stages") {
+            timeStages(in, out, argc > 4 ? std::max(1, std::atoi(argv[4])) : 5);
+            return 0;
+        }
+    } catch (const EPlatformError& error) {
+        return fail(error.message());
+    }
+    return fail(QStringLiteral("unknown job %1").arg(QString::fromLocal8Bit(argv[1])));
+}
