@@ -4,9 +4,11 @@
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/BmpRle.h"
 #include "platform/image/Errors.h"
+#include "platform/image/ImageMemory.h"
 
 #include <QBuffer>
 #include <QColor>
+#include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -69,12 +71,20 @@ public:
 
     void operator()(const uchar* source, int width, uchar* line) const {
         if (byteChannels_) { // the common case: one byte per channel, stored B, G, R
-            for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
-                line[0] = source[2];
-                line[1] = source[1];
-                line[2] = source[0];
-                line[3] = 0xFF;
+            // Four bytes at a time, B G R and the next pixel's first, turned round into
+            // R G B and 0xFF. The last pixel may end the buffer and is done byte by byte.
+            auto* words = reinterpret_cast<quint32*>(line);
+            const int whole = width - 1;
+            for (int x = 0; x < whole; ++x, source += bytes_) {
+                quint32 bgr;
+                std::memcpy(&bgr, source, sizeof bgr);
+                words[x] = qbswap(bgr) >> 8 | 0xFF000000u;
             }
+            line += 4 * whole;
+            line[0] = source[2];
+            line[1] = source[1];
+            line[2] = source[0];
+            line[3] = 0xFF;
             return;
         }
         for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
@@ -213,8 +223,8 @@ QImage blankImage(const bmp::Layout& layout, QImage* reuse) {
     if (reuse && fitsLayout(*reuse, layout))
         image = std::move(*reuse);
     else
-        image = QImage(layout.width, layout.height,
-                       indexed ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        image = newImage(layout.width, layout.height,
+                         indexed ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
     if (image.isNull()) throw EOutOfMemory(layout.width, layout.height);
     if (indexed) {
         if (layout.encoding == bmp::Encoding::Plain) {

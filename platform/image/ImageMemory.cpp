@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/image/ImageMemory.h"
+
+#if defined(__linux__)
+#include <cstdlib>
+#include <limits>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr qsizetype kHugePageBytes = qsizetype{2} << 20;
+// Smaller images gain little and would round up to a whole huge page.
+constexpr qsizetype kSmallestHugeImage = 4 * kHugePageBytes;
+
+void releaseMemory(void* memory) {
+    std::free(memory);
+}
+
+// The memory of the image in huge pages, or nothing where it is small or cannot be had.
+QImage newHugePageImage(int width, int height, QImage::Format format) {
+    if (width <= 0 || height <= 0) return {};
+    // Rows as Qt lays them out, 32-bit aligned.
+    const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype rowBytes = (qsizetype{width} * depth + 31) / 32 * 4;
+    if (rowBytes > std::numeric_limits<qsizetype>::max() / height) return {};
+    const qsizetype bytes = rowBytes * height;
+    if (bytes < kSmallestHugeImage) return {};
+    const qsizetype rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* memory = std::aligned_alloc(kHugePageBytes, static_cast<std::size_t>(rounded));
+    if (!memory) return {};
+    // Only advice: where the system says no, the image has ordinary pages.
+    ::madvise(memory, static_cast<std::size_t>(rounded), MADV_HUGEPAGE);
+    QImage image(static_cast<uchar*>(memory), width, height, rowBytes, format, releaseMemory,
+                 memory);
+    if (image.isNull()) std::free(memory);
+    return image;
+}
+
+} // namespace
+#endif
+
+QImage newImage(int width, int height, QImage::Format format) {
+#if defined(__linux__)
+    QImage huge = newHugePageImage(width, height, format);
+    if (!huge.isNull()) return huge;
+#endif
+    return QImage(width, height, format);
+}
