@@ -7,9 +7,12 @@
 //   gorvik_pipeline load IN.bmp           the skin read as the skin button reads it
 //   gorvik_pipeline census IN.bmp         the load, then the colour census and its ranking
 //   gorvik_pipeline save IN.bmp OUT.bmp   the load, then the whole save as the save button runs it
+//   gorvik_pipeline make-skin OUT.bmp     writes the generated 4096 x 4096 skin of about a
+//                                         million colours the save benchmarks use
 //   gorvik_pipeline stages IN.bmp OUT.bmp [RUNS]
 //                                         the save's steps one by one, RUNS times (5 unless
 //                                         told): the median time and the page faults of each
+#include "GeneratedSkins.h"
 #include "imaging/EightBitSkin.h"
 #include "platform/desktop/Application.h"
 #include "platform/desktop/Seams.h"
@@ -135,6 +138,10 @@ int main(int argc, char** argv) {
         if (job == "census") {
             const Tmakepalette census(*loadedSkin(in));
             return census.Count() > 0 ? 0 : 1;
+        }
+        if (job == "make-skin") {
+            skin4096With1MColours().saveToFile(in);
+            return 0;
         }
         const QString out = QString::fromLocal8Bit(argv[3]);
         if (job == "save") return save(argc, argv, in, out);

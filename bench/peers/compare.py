@@ -1,0 +1,241 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The gorvik developers
+"""Times gorvik's load, census and save against Pillow, numpy and cat doing the same jobs.
+
+usage: bench/peers/compare.py [--build DIR] [--skins DIR] [--work DIR] [--runs N]
+                              [--pairings NAME ...]
+
+Both sides are whole processes, run alternately (the order turns round every round) after
+one untimed run each, so that a machine busy with other work slows both alike; the figures
+are the median and the min-max of --runs rounds (7 unless told). The gorvik side is
+build/bin/gorvik_pipeline (bench/PipelineDriver.cpp), the peers are peer_jobs.py (Pillow and
+numpy), cat and, when asked for, ImageMagick.
+
+Skins: --skins DIR takes DIR/s4096_c1m.bmp (a 24-bit 4096 x 4096 skin of about 1.2 million
+colours); without it the skin is generated into the work folder (gorvik_pipeline make-skin),
+as is the skin holding all 2**24 colours (gorvik_peak write-all) for the all-colours pairing.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+PYTHON = "/usr/bin/python3"  # Debian's, with python3-numpy and python3-pil
+TWO_CORES = ["taskset", "-c", "0,1"]
+
+
+def timed_rounds(commands, runs):
+    """Seconds of each run of each command (a dict label -> argv), alternating."""
+    labels = list(commands)
+    for label in labels:  # untimed: the page cache and the loader's caches warm up
+        subprocess.run(commands[label], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    seconds = {label: [] for label in labels}
+    for round_ in range(runs):
+        turn = labels[round_ % len(labels):] + labels[:round_ % len(labels)]
+        for label in turn:
+            start = time.perf_counter()
+            subprocess.run(commands[label], check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            seconds[label].append(time.perf_counter() - start)
+    return seconds
+
+
+def figure(values):
+    return f"{statistics.median(values) * 1000:8.1f} ({min(values) * 1000:.0f}-{max(values) * 1000:.0f})"
+
+
+class Report:
+    def __init__(self):
+        self.rows = []
+
+    def ratio(self, pairing, ours, theirs, value, target, met, note=""):
+        self.rows.append((pairing, ours, theirs, value, target, met, note))
+
+    def print(self):
+        print(f"{'pairing':<34} {'ours ms (min-max)':>22} {'theirs ms (min-max)':>22} "
+              f"{'ratio':>7}  {'target':<22} met")
+        for pairing, ours, theirs, value, target, met, note in self.rows:
+            print(f"{pairing:<34} {ours:>22} {theirs:>22} {value:7.2f}  {target:<22} "
+                  f"{'yes' if met else 'NO'}{'  ' + note if note else ''}")
+
+
+median = statistics.median
+
+
+def load_pairing(report, tools, skin, runs):
+    s = timed_rounds({
+        "gorvik": [tools.pipeline, "load", skin],
+        "gorvik start": [tools.pipeline, "start"],
+        "pillow": [PYTHON, tools.jobs, "decode-pil", skin],
+        "pillow start": [PYTHON, tools.jobs, "start-pil"],
+        "cat": ["cat", skin],
+    }, runs)
+    ours = median(s["gorvik"]) - median(s["gorvik start"])
+    theirs = median(s["pillow"]) - median(s["pillow start"])
+    report.ratio("load, whole process, vs Pillow", figure(s["gorvik"]), figure(s["pillow"]),
+                 median(s["pillow"]) / median(s["gorvik"]), "Pillow / ours > 1",
+                 median(s["pillow"]) > median(s["gorvik"]))
+    report.ratio("load, start-up taken off, vs Pillow", f"{ours * 1000:8.1f}",
+                 f"{theirs * 1000:8.1f}", theirs / ours, "Pillow / ours > 1", theirs > ours,
+                 f"start-up: ours {median(s['gorvik start']) * 1000:.1f} ms, "
+                 f"Pillow's {median(s['pillow start']) * 1000:.1f} ms")
+    report.ratio("load vs cat", figure(s["gorvik"]), figure(s["cat"]),
+                 median(s["gorvik"]) / median(s["cat"]), "ours / cat <= 3",
+                 median(s["gorvik"]) <= 3 * median(s["cat"]))
+
+
+def census_pairing(report, tools, skin, runs, prefix, cores, target):
+    s = timed_rounds({
+        "gorvik": prefix + [tools.pipeline, "census", skin],
+        "numpy": prefix + [PYTHON, tools.jobs, "census-numpy", skin],
+    }, runs)
+    value = median(s["numpy"]) / median(s["gorvik"])
+    report.ratio(f"census + ranking, {cores}", figure(s["gorvik"]), figure(s["numpy"]), value,
+                 f"numpy / ours >= {target}", value >= target)
+
+
+def save_pairing(report, tools, skin, runs, work, prefix, cores, target, with_floor):
+    ours_out = os.path.join(work, "saved_gorvik.bmp")
+    theirs_out = os.path.join(work, "saved_pillow.bmp")
+    commands = {
+        "gorvik": prefix + [tools.pipeline, "save", skin, ours_out],
+        "pillow": prefix + [PYTHON, tools.jobs, "save-pil", skin, theirs_out],
+    }
+    if with_floor:
+        # Reading the input, writing the 8-bit file and reading it back, with cat; the 8-bit
+        # file is one gorvik saved.
+        subprocess.run([tools.pipeline, "save", skin, ours_out], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        eight_bit = os.path.join(work, "eight_bit.bmp")
+        shutil.copyfile(ours_out, eight_bit)
+        copy = os.path.join(work, "floor.bmp")
+        commands["floor"] = ["sh", "-c", f'cat "{skin}" > /dev/null; cat "{eight_bit}" > "{copy}";'
+                             f' cat "{copy}" > /dev/null']
+    s = timed_rounds(commands, runs)
+    value = median(s["pillow"]) / median(s["gorvik"])
+    report.ratio(f"whole save, {cores}", figure(s["gorvik"]), figure(s["pillow"]), value,
+                 f"Pillow / ours >= {target}", value >= target)
+    if with_floor:
+        floor = median(s["gorvik"]) / median(s["floor"])
+        report.ratio("whole save vs the cat floor", figure(s["gorvik"]), figure(s["floor"]),
+                     floor, "ours / floor <= 5", floor <= 5)
+    return s["gorvik"]
+
+
+# The save composed from ImageMagick 6 and text tools: the histogram sorted by count, the 256
+# most frequent as a palette image, the remap without dithering to an 8-bit BMP, the read back.
+IMAGEMAGICK_SAVE = r"""set -e
+/usr/bin/convert "$1" -format %c histogram:info:- | sort -t: -k1,1nr | head -n 256 |
+  sed -E 's/^ *[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3/' |
+  awk '{ c[NR] = $0 } END { print "P3"; print NR, 1; print 255; for (i = 1; i <= NR; i++) print c[i] }' > "$3"
+/usr/bin/convert "$1" +dither -remap "$3" BMP3:"$2"
+/usr/bin/convert "$2" null:
+"""
+
+
+def imagemagick_pairing(report, tools, skin, runs, work):
+    out = os.path.join(work, "saved_im.bmp")
+    s = timed_rounds({
+        "gorvik": [tools.pipeline, "save", skin, os.path.join(work, "saved_gorvik.bmp")],
+        "imagemagick": ["sh", "-c", IMAGEMAGICK_SAVE, "sh", skin, out,
+                        os.path.join(work, "im_palette.ppm")],
+    }, runs)
+    value = median(s["imagemagick"]) / median(s["gorvik"])
+    report.ratio("whole save vs ImageMagick", figure(s["gorvik"]), figure(s["imagemagick"]),
+                 value, "(no target)", True)
+
+
+def all_colours_pairing(report, tools, skin, all_colours, runs, work):
+    out = os.path.join(work, "saved_all.bmp")
+    s = timed_rounds({
+        "all": [tools.pipeline, "save", all_colours, out],
+        "1.2M": [tools.pipeline, "save", skin, out],
+    }, runs)
+    value = median(s["all"]) / median(s["1.2M"])
+    report.ratio("save of all 2^24 colours vs 1.2M", figure(s["all"]), figure(s["1.2M"]), value,
+                 "all / 1.2M < 3", value < 3)
+
+
+class Tools:
+    def __init__(self, build):
+        self.pipeline = os.path.join(build, "bin", "gorvik_pipeline")
+        self.peak = os.path.join(build, "bin", "gorvik_peak")
+        self.jobs = os.path.join(HERE, "peer_jobs.py")
+        for tool in (self.pipeline, self.peak):
+            if not os.access(tool, os.X_OK):
+                sys.exit(f"{tool} is missing: build with the dev preset (GORVIK_BENCH=ON)")
+
+
+def machine():
+    with open("/proc/cpuinfo") as info:
+        model = next((line.split(":", 1)[1].strip() for line in info
+                      if line.startswith("model name")), "unknown CPU")
+    with open("/proc/loadavg") as load:
+        average = " ".join(load.read().split()[:3])
+    return f"{model}, {os.cpu_count()} CPUs, {len(os.sched_getaffinity(0))} usable, load {average}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--skins")
+    parser.add_argument("--work")
+    parser.add_argument("--runs", type=int, default=7)
+    pairings = ["load", "census", "save", "two-cores", "all-colours"]
+    parser.add_argument("--pairings", nargs="*", choices=pairings + ["imagemagick"],
+                        default=pairings, help="imagemagick: the save against ImageMagick's, "
+                        "which takes seconds a run, only when asked for")
+    args = parser.parse_args()
+    for tool in ("taskset", "cat", PYTHON):
+        if not shutil.which(tool):
+            sys.exit(f"missing {tool}")
+    tools = Tools(args.build)
+    work = args.work or tempfile.mkdtemp(prefix="gorvik-peers-")
+    os.makedirs(work, exist_ok=True)
+
+    if args.skins:
+        skin = os.path.join(args.skins, "s4096_c1m.bmp")
+    else:
+        skin = os.path.join(work, "s4096_c1m.bmp")
+        if not os.path.exists(skin):
+            print(f"making {skin}", file=sys.stderr)
+            subprocess.run([tools.pipeline, "make-skin", skin], check=True)
+    all_colours = os.path.join(work, "all_colours.bmp")
+    if "all-colours" in args.pairings and not os.path.exists(all_colours):
+        print(f"making {all_colours}", file=sys.stderr)
+        subprocess.run([tools.peak, "write-all", all_colours], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    print(f"machine: {machine()}")
+    print(f"skin: {skin}, {args.runs} alternating rounds, work folder {work}\n")
+    report = Report()
+    if "load" in args.pairings:
+        load_pairing(report, tools, skin, args.runs)
+    if "census" in args.pairings:
+        census_pairing(report, tools, skin, args.runs, [], "all cores", 5)
+    if "two-cores" in args.pairings:
+        census_pairing(report, tools, skin, args.runs, TWO_CORES, "2 cores", 3)
+    if "save" in args.pairings:
+        save_pairing(report, tools, skin, args.runs, work, [], "all cores", 8, True)
+    if "two-cores" in args.pairings:
+        save_pairing(report, tools, skin, args.runs, work, TWO_CORES, "2 cores", 5, False)
+    if "all-colours" in args.pairings:
+        all_colours_pairing(report, tools, skin, all_colours, args.runs, work)
+    if "imagemagick" in args.pairings:
+        imagemagick_pairing(report, tools, skin, args.runs, work)
+    report.print()
+    print(f"\nmachine after: {machine()}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
