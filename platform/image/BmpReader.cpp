@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/image/BgrRow.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/BmpRle.h"
@@ -8,7 +9,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -70,21 +70,17 @@ public:
                         masks.green == 0x0000FF00u && masks.blue == 0x000000FFu) {}
 
     void operator()(const uchar* source, int width, uchar* line) const {
-        if (byteChannels_) { // the common case: one byte per channel, stored B, G, R
-            // Four bytes at a time, B G R and the next pixel's first, turned round into
-            // R G B and 0xFF. The last pixel may end the buffer and is done byte by byte.
-            auto* words = reinterpret_cast<quint32*>(line);
-            const int whole = width - 1;
-            for (int x = 0; x < whole; ++x, source += bytes_) {
-                quint32 bgr;
-                std::memcpy(&bgr, source, sizeof bgr);
-                words[x] = qbswap(bgr) >> 8 | 0xFF000000u;
+        if (byteChannels_ && bytes_ == 3) { // the common case: one byte per channel, B, G, R
+            bgrRowToRgbx(source, width, reinterpret_cast<quint32*>(line));
+            return;
+        }
+        if (byteChannels_) {
+            for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
+                line[0] = source[2];
+                line[1] = source[1];
+                line[2] = source[0];
+                line[3] = 0xFF;
             }
-            line += 4 * whole;
-            line[0] = source[2];
-            line[1] = source[1];
-            line[2] = source[0];
-            line[3] = 0xFF;
             return;
         }
         for (int x = 0; x < width; ++x, source += bytes_, line += 4) {
