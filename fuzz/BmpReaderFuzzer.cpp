@@ -3,7 +3,7 @@
 //
 // libFuzzer target: bytes in, a picture within the limits with every pixel defined, or a clear
 // error out. A picture that is read must also come back the same after it is written out and
-// read again.
+// read again, and when read into an image of its size that held other pixels.
 #include "platform/image/BmpCodec.h"
 #include "platform/image/Errors.h"
 
@@ -30,6 +30,22 @@ void checkRoundTrip(const DecodedBmp& decoded) {
         writeBmp(file, decoded.image, decoded.format);
     }
     const DecodedBmp again = decodeBmp(written);
+    check(again.format == decoded.format);
+    check(again.image == decoded.image);
+}
+
+// The same bytes read into an image of the picture's size and layout full of other bytes must
+// give the same picture, in that image's memory: no pixel may keep what the image held.
+void checkReadIntoImage(QByteArrayView bytes, const DecodedBmp& decoded) {
+    QImage reuse(decoded.image.size(), decoded.image.format());
+    if (reuse.format() == QImage::Format_Indexed8) reuse.setColorTable(QList<QRgb>(256, 0));
+    std::memset(reuse.bits(), 0xA5, static_cast<std::size_t>(reuse.sizeInBytes()));
+    const uchar* memory = reuse.constBits();
+    QByteArray file = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    const DecodedBmp again = readBmpInto(buffer, reuse);
+    check(again.image.constBits() == memory);
     check(again.format == decoded.format);
     check(again.image == decoded.image);
 }
@@ -67,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sum += row[x];
     }
     check(sum != 0x0123456789ABCDEFu); // keeps the loop from being optimised away
-    if (qint64{image.width()} * image.height() <= kMaxRoundTripPixels) checkRoundTrip(decoded);
+    if (qint64{image.width()} * image.height() <= kMaxRoundTripPixels) {
+        checkRoundTrip(decoded);
+        checkReadIntoImage(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)),
+                           decoded);
+    }
     return 0;
 }
