@@ -5,7 +5,6 @@
 #include "platform/image/BmpCodec.h"
 #include "platform/image/Errors.h"
 #include "platform/image/FileHooks.h"
-#include "platform/image/ImageMemory.h"
 #include "platform/image/RegularFile.h"
 
 #include <QBuffer>
@@ -241,7 +240,7 @@ void TBitmap::reallocate(int width, int height) {
     if (width > 0 && height > 0) {
         const bool palette = isPaletteFormat(format_);
         resized =
-            newImage(width, height, palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+            QImage(width, height, palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
         if (resized.isNull()) throwOutOfMemory(width, height);
         if (palette) {
             resized.setColorTable(colorTable_);
@@ -294,8 +293,8 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
 
     QImage converted;
     if (!image_.isNull()) {
-        converted = newImage(width_, height_,
-                             toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        converted =
+            QImage(width_, height_, toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
         if (converted.isNull()) throwOutOfMemory(width_, height_);
         if (toPalette) {
             converted.setColorTable(table);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr qsizetype kHugePageBytes = qsizetype{2} << 20;
-// Smaller images gain little and would round up to a whole huge page.
+// Smaller images gain little.
 constexpr qsizetype kSmallestHugeImage = 4 * kHugePageBytes;
 
 void releaseMemory(void* memory) {
@@ -26,11 +26,13 @@ QImage newHugePageImage(int width, int height, QImage::Format format) {
     if (rowBytes > std::numeric_limits<qsizetype>::max() / height) return {};
     const qsizetype bytes = rowBytes * height;
     if (bytes < kSmallestHugeImage) return {};
-    const qsizetype rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    void* memory = std::aligned_alloc(kHugePageBytes, static_cast<std::size_t>(rounded));
-    if (!memory) return {};
-    // Only advice: where the system says no, the image has ordinary pages.
-    ::madvise(memory, static_cast<std::size_t>(rounded), MADV_HUGEPAGE);
+    void* memory = nullptr;
+    if (::posix_memalign(&memory, kHugePageBytes, static_cast<std::size_t>(bytes)) != 0) return {};
+    // Only the whole huge pages: a last one that the image fills in part would count in full
+    // towards the memory the program takes. Only advice: where the system says no, the image
+    // has ordinary pages.
+    ::madvise(memory, static_cast<std::size_t>(bytes / kHugePageBytes * kHugePageBytes),
+              MADV_HUGEPAGE);
     QImage image(static_cast<uchar*>(memory), width, height, rowBytes, format, releaseMemory,
                  memory);
     if (image.isNull()) std::free(memory);
