@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PaintingRun.h"
-#include "platform/image/IntegerConversion.h"
+#include "imaging/PaintingChecks.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -9,10 +8,6 @@
 #include <QPushButton>
 
 namespace {
-
-const QString kCountError = QStringLiteral("error: non numerical value");
-const QString kSetUpError = QStringLiteral("error: check if  mark file and skin file are "
-                                           "correctly loaded, selection square is large enough");
 
 // The run the controls set up, over the selection in skin coordinates; 64 bits, so no corner
 // can overflow.
@@ -33,14 +28,14 @@ PaintingRun runOfControls(const TForm1& form, std::int32_t count) {
 } // namespace
 
 void TForm1::paintkillsClick(QObject*) {
-    const std::optional<std::int32_t> count = tryStrToInt(kills->text());
-    if (!count || *count <= 0) {
-        sb->setPanelText(1, kCountError);
+    const std::optional<std::int32_t> count = markCountOf(kills->text());
+    if (!count) {
+        sb->setPanelText(1, countErrorMessage());
         return;
     }
     const PaintingRun run = runOfControls(*this, *count);
     if (!state.mark || !state.skin || !markFitsSelection(*state.mark, run)) {
-        sb->setPanelText(1, kSetUpError);
+        sb->setPanelText(1, setUpErrorMessage());
         return;
     }
 

@@ -5,8 +5,9 @@
 // The palette window's census and the save as a 256-colour bitmap.
 
 #include "imaging/EightBitSkin.h"
+#include "imaging/PaintingChecks.h"
+#include "imaging/SavedName.h"
 #include "platform/desktop/Application.h"
-#include "ui/SavedName.h"
 #include "ui/SavedSkinReadBack.h"
 #include "ui/palette.h"
 
@@ -50,7 +51,7 @@ void showProgress() {
 void TForm1::savenewClick(QObject*) {
     // An empty skin (read from a 0-byte file) would make a 0 x 0 file other programs refuse.
     if (!state.skin || state.skin->empty()) {
-        sb->setPanelText(1, QStringLiteral("error: no file loaded"));
+        sb->setPanelText(1, noSkinMessage());
         return;
     }
     if (!SavePictureDialog1.execute(this)) return;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "ui/SavedName.h"
+#include "imaging/SavedName.h"
 
 #include <gtest/gtest.h>
 
