@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "batch/JobSettings.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace {
+
+// A decimal integer of 32 bits: an optional minus sign and digits, spaces allowed around it.
+std::optional<std::int32_t> decimalOf(const QString& text) {
+    static const QRegularExpression decimal(QStringLiteral("^\\s*(-?\\d{1,10})\\s*$"));
+    const QRegularExpressionMatch match = decimal.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const qlonglong value = match.captured(1).toLongLong();
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+std::optional<Corner> cornerOf(const QString& text) {
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0) return std::nullopt;
+    const std::optional<std::int32_t> x = decimalOf(text.left(comma));
+    const std::optional<std::int32_t> y = decimalOf(text.mid(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return Corner{*x, *y};
+}
+
+std::optional<bool> staggeredOf(const QString& text) {
+    if (text.compare(QStringLiteral("aligned"), Qt::CaseInsensitive) == 0) return false;
+    if (text.compare(QStringLiteral("staggered"), Qt::CaseInsensitive) == 0) return true;
+    return std::nullopt;
+}
+
+std::optional<bool> switchOf(const QString& text) {
+    for (const char* on : {"1", "yes", "true"})
+        if (text.compare(QLatin1String(on), Qt::CaseInsensitive) == 0) return true;
+    for (const char* off : {"0", "no", "false"})
+        if (text.compare(QLatin1String(off), Qt::CaseInsensitive) == 0) return false;
+    return std::nullopt;
+}
+
+std::optional<int> brightnessOf(const QString& text) {
+    const std::optional<std::int32_t> position = decimalOf(text);
+    if (!position || *position < kLeastBrightness || *position > kMostBrightness)
+        return std::nullopt;
+    return *position;
+}
+
+std::optional<TColor> panelLineOf(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!hex.match(text).hasMatch()) return std::nullopt;
+    const uint rgb = text.toUInt(nullptr, 16);
+    return TColor::fromRgb(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                           static_cast<int>(rgb & 0xFF));
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// What one job paints: the settings of the command line, each of which a line of the jobs file
+// may override. Values are read from their text here, the same way on the command line and in
+// the jobs file.
+
+#include "platform/image/Color.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// A corner of the selection in skin pixels, as the mouse reports it: it may lie outside the
+// skin, also at negative coordinates.
+struct Corner {
+    std::int32_t x = 0, y = 0;
+    bool operator==(const Corner&) const = default;
+};
+
+// The track bar's range and its position at start-up, where the mark is as read.
+constexpr int kLeastBrightness = 1;
+constexpr int kMostBrightness = 19;
+constexpr int kUnchangedBrightness = 10;
+
+struct JobSettings {
+    QString mark; // the mark file; empty: none given
+    std::optional<Corner> from, to;
+    QString count; // the count as typed, checked as the window checks the count text
+    bool staggered = false;
+    bool reverse = false;
+    bool mirror = false;
+    int brightness = kUnchangedBrightness;
+    std::optional<TColor> panelLine; // the panel-line colour; none: no panel-line darkening
+};
+
+// Each reader gives the value, or nothing when the text is not one (the caller names the
+// setting in its message).
+// "X,Y": two decimal integers, spaces allowed around each.
+std::optional<Corner> cornerOf(const QString& text);
+// "aligned" or "staggered", in any case; true for staggered.
+std::optional<bool> staggeredOf(const QString& text);
+// 1/0, yes/no, true/false, in any case.
+std::optional<bool> switchOf(const QString& text);
+// A decimal integer from 1 to 19.
+std::optional<int> brightnessOf(const QString& text);
+// Six hexadecimal digits: red, green, blue.
+std::optional<TColor> panelLineOf(const QString& text);

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// The jobs a command line asks for: one per skin named, or one per line of the jobs file, each
+// with its settings, its files and its output worked out before any is run.
+
+#include "batch/JobSettings.h"
+#include "batch/Options.h"
+
+#include <QString>
+#include <variant>
+#include <vector>
+
+struct Job {
+    QString origin;    // "squadron.csv:4" for a line of the jobs file; empty for the command line
+    QString skinShown; // the skin as written
+    QString outputShown;
+    QString skinPath, markPath, outputPath; // the files, relative paths resolved
+    JobSettings settings;
+    QString fault; // why the job cannot run, found before any file is read; empty when none
+};
+
+// The jobs of the options. A jobs file that cannot be read or whose header is unusable gives
+// its message instead (no job runs).
+std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options);
+
+// The output of a skin without one of its own: its name with the suffix before ".bmp" (the
+// skin's last ".bmp" in any case is replaced), in `outDir` when one is given, else beside it.
+QString derivedOutput(const QString& skin, const QString& suffix, const QString& outDir);
+
+// Both names are of one existing file: the same file reached by another path, a link or a hard
+// link is found.
+bool sameFile(const QString& a, const QString& b);

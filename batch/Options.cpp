@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "batch/Options.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using Setter = std::function<std::optional<QString>(BatchOptions&, const QString&)>;
+
+// An option's value that its reader refuses.
+QString badValue(const QString& option, const QString& value, const char* expected) {
+    return QStringLiteral("%1: \"%2\" is not %3").arg(option, value, QLatin1String(expected));
+}
+
+// Options that take a value, each with the setter that reads it; a setter returns the message
+// of a value it refuses.
+const std::map<QString, Setter>& valueOptions() {
+    static const std::map<QString, Setter> options = {
+        {QStringLiteral("--mark"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.settings.mark = v;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--from"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.settings.from = cornerOf(v);
+             if (!o.settings.from) return badValue(QStringLiteral("--from"), v, "X,Y");
+             return std::nullopt;
+         }},
+        {QStringLiteral("--to"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.settings.to = cornerOf(v);
+             if (!o.settings.to) return badValue(QStringLiteral("--to"), v, "X,Y");
+             return std::nullopt;
+         }},
+        {QStringLiteral("--count"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.settings.count = v; // checked with each job, as the window checks it
+             return std::nullopt;
+         }},
+        {QStringLiteral("--style"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             const std::optional<bool> staggered = staggeredOf(v);
+             if (!staggered) return badValue(QStringLiteral("--style"), v, "aligned or staggered");
+             o.settings.staggered = *staggered;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--brightness"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             const std::optional<int> position = brightnessOf(v);
+             if (!position) return badValue(QStringLiteral("--brightness"), v, "1 to 19");
+             o.settings.brightness = *position;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--panel-line"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.settings.panelLine = panelLineOf(v);
+             if (!o.settings.panelLine)
+                 return badValue(QStringLiteral("--panel-line"), v, "a colour RRGGBB");
+             return std::nullopt;
+         }},
+        {QStringLiteral("--output"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.output = v;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--suffix"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.suffix = v;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--out-dir"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.outDir = v;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--jobs"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             o.jobsFile = v;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--bits"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             if (v != QStringLiteral("8") && v != QStringLiteral("24"))
+                 return badValue(QStringLiteral("--bits"), v, "8 or 24");
+             o.bits = v.toInt();
+             return std::nullopt;
+         }},
+        {QStringLiteral("-j"),
+         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
+             bool ok = false;
+             const int jobs = v.toInt(&ok);
+             if (!ok || jobs < 1 || jobs > 1024)
+                 return badValue(QStringLiteral("-j"), v, "a number of jobs from 1 to 1024");
+             o.parallelJobs = jobs;
+             return std::nullopt;
+         }},
+    };
+    return options;
+}
+
+const std::map<QString, std::function<void(BatchOptions&)>>& switchOptions() {
+    static const std::map<QString, std::function<void(BatchOptions&)>> options = {
+        {QStringLiteral("--reverse"), [](BatchOptions& o) { o.settings.reverse = true; }},
+        {QStringLiteral("--mirror"), [](BatchOptions& o) { o.settings.mirror = true; }},
+        {QStringLiteral("--overwrite"), [](BatchOptions& o) { o.overwrite = true; }},
+        {QStringLiteral("--dry-run"), [](BatchOptions& o) { o.dryRun = true; }},
+        {QStringLiteral("--quiet"), [](BatchOptions& o) { o.quiet = true; }},
+        {QStringLiteral("--help"), [](BatchOptions& o) { o.help = true; }},
+        {QStringLiteral("--version"), [](BatchOptions& o) { o.version = true; }},
+    };
+    return options;
+}
+
+// What the options read together must hold; the message of the first rule broken.
+std::optional<QString> combinationFault(const BatchOptions& o, const QStringList& given) {
+    const bool fromFile = !o.jobsFile.isEmpty();
+    if (fromFile && !o.skins.isEmpty())
+        return QStringLiteral("skins are named either on the command line or in --jobs, not both");
+    if (fromFile && given.contains(QStringLiteral("--output")))
+        return QStringLiteral("--output names one skin's output; the jobs file has an output "
+                              "column");
+    if (fromFile) return std::nullopt; // the lines of the file may give what is missing here
+    if (o.skins.isEmpty()) return QStringLiteral("no skin given (SKIN.bmp or --jobs FILE.csv)");
+    if (o.skins.size() > 1 && given.contains(QStringLiteral("--output")))
+        return QStringLiteral("--output names the output of one skin, and %1 are given")
+            .arg(o.skins.size());
+    for (const char* required : {"--mark", "--from", "--to", "--count"})
+        if (!given.contains(QLatin1String(required)))
+            return QStringLiteral("%1 is required").arg(QLatin1String(required));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<BatchOptions, UsageError> parseOptions(const QStringList& arguments) {
+    BatchOptions options;
+    QStringList given;
+    std::optional<QString> fault;
+    bool onlySkins = false; // after "--" every argument is a skin
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        if (onlySkins || name == QStringLiteral("-") || !name.startsWith(QLatin1Char('-'))) {
+            options.skins.append(name);
+            continue;
+        }
+        if (name == QStringLiteral("--")) {
+            onlySkins = true;
+            continue;
+        }
+        std::optional<QString> value; // given with the name: --name=value, -jN
+        if (const qsizetype equals = name.indexOf(QLatin1Char('='));
+            name.startsWith(u"--") && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+        } else if (name.startsWith(u"-j") && name.size() > 2) {
+            value = name.mid(2);
+            name = QStringLiteral("-j");
+        }
+        given.append(name);
+        if (const auto flag = switchOptions().find(name); flag != switchOptions().end()) {
+            if (value && !fault) fault = QStringLiteral("%1 takes no value").arg(name);
+            flag->second(options);
+            continue;
+        }
+        const auto setter = valueOptions().find(name);
+        if (setter == valueOptions().end()) {
+            if (!fault) fault = QStringLiteral("unknown option %1").arg(name);
+            continue;
+        }
+        if (!value) {
+            if (i + 1 == arguments.size()) {
+                if (!fault) fault = QStringLiteral("%1 needs a value").arg(name);
+                continue;
+            }
+            value = arguments[++i];
+        }
+        if (std::optional<QString> refused = setter->second(options, *value); refused && !fault)
+            fault = refused;
+    }
+    if (options.help || options.version) return options;
+    if (fault) return UsageError{*fault};
+    if (std::optional<QString> broken = combinationFault(options, given))
+        return UsageError{*broken};
+    return options;
+}
+
+QString helpText() {
+    return QStringLiteral(
+        R"(Usage: gorvik-batch --mark MARK.bmp --from X1,Y1 --to X2,Y2 --count N [options] SKIN.bmp... [--output OUT.bmp]
+       gorvik-batch --mark MARK.bmp --from X1,Y1 --to X2,Y2 --jobs SQUADRON.csv [options]
+
+Paints kill marks onto skins and saves each one, as the gorvik window does: the same
+layout, the same brightness and panel-line rules, and at 8 bits the very file the
+window's save writes after the same steps.
+
+The marks:
+  --mark FILE            the kill mark (a BMP); its top-left pixel's colour is transparent
+  --from X1,Y1           where the selection is dragged from, in skin pixels (the window
+  --to X2,Y2             with the view not scrolled); negative values are allowed
+  --count N              the number of marks, at least 1
+  --style aligned|staggered   the rows' style (default aligned)
+  --reverse              fill from the bottom-right corner, each mark turned half a turn
+  --mirror               flip each mark
+  --brightness P         the brightness bar's position, 1 to 19 (default 10: as read)
+  --panel-line RRGGBB    darken the mark over skin pixels of this colour or darker
+
+The files:
+  SKIN.bmp...            the skins to mark, each with the settings above
+  --output OUT.bmp       the output of a single skin
+  --suffix TEXT          otherwise each output is the skin's name with TEXT before ".bmp"
+                         (default _marked),
+  --out-dir DIR          in DIR, or beside the skin when no DIR is given
+                         An output name that does not end in ".bmp" gets ".bmp" appended,
+                         as the window's save does.
+  --jobs FILE.csv        one job per line, after a header line naming the columns:
+                           skin, count               required
+                           output, mark, from, to, style, reverse, mirror, brightness,
+                           panel_line                optional, override the command line
+                         Values are written as on the command line; reverse and mirror take
+                         1/0, yes/no or true/false. An empty field takes the command line's
+                         value. Relative paths are taken from the CSV file's folder. Fields
+                         may be quoted ("10,20" for a corner); a field may not span lines.
+  --bits 8|24            8 (default): 256 colours, the skin's most frequent, the painted
+                         colours kept; 24: the painted skin uncompressed at 24 bits
+  --overwrite            replace outputs that exist (an input is never replaced)
+
+Running:
+  -j N                   jobs run at once (default: the cores this process may use, fewer
+                         when the skins would take more than half of the memory)
+  --dry-run              read and check every job, write nothing, say what would be written
+  --quiet                only the failures
+  --help, --version
+
+Each job prints one line on standard error as it ends, and a summary follows:
+  [3/12] alpha.bmp -> alpha_marked.bmp: 7 marks, 1024 x 1024, 256 colours kept, 0.18 s
+A failed job's line holds its skin (and its line of the jobs file) and the message:
+  [4/12] squadron.csv:5: bravo.bmp: error: non numerical value
+
+Exit status: 0 every job written; 1 a job failed (the others are still done, and a failed
+job leaves no file behind); 2 the command line is wrong (nothing is done).
+)");
+}

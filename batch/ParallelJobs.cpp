@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "batch/ParallelJobs.h"
+
+#include <algorithm>
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::int64_t kBytesPerPixel = 4 + 1 + 16;
+constexpr std::int64_t kFixedBytes = 16LL * 1024 * 1024;
+
+} // namespace
+
+std::int64_t estimatedJobBytes(std::int64_t pixels) {
+    return pixels * kBytesPerPixel + kFixedBytes;
+}
+
+std::int64_t physicalMemoryBytes() {
+#if defined(_WIN32)
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status)) return static_cast<std::int64_t>(status.ullTotalPhys);
+#elif defined(_SC_PHYS_PAGES) && defined(_SC_PAGE_SIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) return std::int64_t{pages} * pageSize;
+#endif
+    return 0;
+}
+
+int defaultParallelJobs(int jobs, std::int64_t largestSkinPixels, int cores, std::int64_t memory) {
+    std::int64_t count = std::min(jobs, cores);
+    if (memory > 0) count = std::min(count, memory / 2 / estimatedJobBytes(largestSkinPixels));
+    return static_cast<int>(std::max<std::int64_t>(count, 1));
+}

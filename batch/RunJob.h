@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// One job, from reading its files to writing its output, in the steps of the window: load the
+// skin and the mark, set the brightness, paint, save.
+
+#include "batch/Jobs.h"
+
+#include <QString>
+#include <cstdint>
+
+struct RunSettings {
+    int bits = 8;
+    bool overwrite = false;
+    bool dryRun = false; // everything is read and checked, nothing written
+};
+
+struct JobOutcome {
+    bool written = false;   // the output was written (or, in a dry run, would be)
+    QString fault;          // why it was not: the message of the check, the reader or the writer
+    std::int64_t marks = 0; // the marks painted: those that overlap the skin
+    std::int32_t marksAsked = 0; // the count
+    int width = 0, height = 0;   // the skin's size
+    int colorsKept = 0;          // at 8 bits: the skin's colours the palette holds exactly
+    double seconds = 0;
+};
+
+// Never raises: every failure is the outcome's fault.
+JobOutcome runJob(const Job& job, const RunSettings& settings);

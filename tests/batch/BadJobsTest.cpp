@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BatchProgram.h"
+#include "ui/BmpFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Jobs that fail: each says why on its line, the others are still done, a failed job leaves no
+// file, and the status is 1.
+
+namespace {
+
+class BadJobsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        writeBmp24(path("skin.bmp"), 60, 40, patternColor);
+        writeBmp24(path("mark.bmp"), 14, 9, [](int x, int y) {
+            return x + y == 0 ? TColor(0x00FF00FF) : TColor::fromRgb(9 * x, 20 * y, 77);
+        });
+        ASSERT_TRUE(writeBytes(path("text.bmp"), "not a picture"));
+        ASSERT_TRUE(writeBytes(path("empty.bmp"), {}));
+        ASSERT_TRUE(writeBytes(path("existing.bmp"), "kept"));
+    }
+
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    BatchRun run(const QStringList& arguments) { return runBatchProgram(arguments, dir.path()); }
+
+    QTemporaryDir dir;
+};
+
+struct BadLine {
+    const char* line;    // the line of the jobs file
+    const char* message; // what its job's line ends in; empty: the job is written
+    const char* output;  // the file the job writes or must not write
+};
+
+TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
+    const QString missing = QDir::toNativeSeparators(path("none.bmp"));
+    const std::string cannotOpen =
+        QStringLiteral("Cannot open file \"%1\". No such file or directory")
+            .arg(missing)
+            .toStdString();
+    const BadLine lines[] = {
+        {"skin.bmp,3,first.bmp,,", "", "first.bmp"},
+        {"skin.bmp,3,o1.bmp,none.bmp,", cannotOpen.c_str(), "o1.bmp"},
+        {"skin.bmp,3,o2.bmp,text.bmp,", "Stream read error", "o2.bmp"},
+        {"none.bmp,3,o3.bmp,,", cannotOpen.c_str(), "o3.bmp"},
+        {"empty.bmp,3,o4.bmp,,", "error: no file loaded", "o4.bmp"},
+        {"skin.bmp,0,o5.bmp,,", "error: non numerical value", "o5.bmp"},
+        {"skin.bmp,x,o6.bmp,,", "error: non numerical value", "o6.bmp"},
+        {"skin.bmp,-3,o7.bmp,,", "error: non numerical value", "o7.bmp"},
+        {"skin.bmp,3,o8.bmp,,\"50,30\"",
+         "error: check if  mark file and skin file are correctly loaded, selection square is "
+         "large enough",
+         "o8.bmp"},
+        {"skin.bmp,3,existing.bmp,,",
+         "the output \"existing.bmp\" exists (--overwrite replaces it)", "existing.bmp"},
+        {"skin.bmp,3,skin.bmp,,", "the output \"skin.bmp\" is an input; an input is never replaced",
+         "skin.bmp"},
+        {"skin.bmp,3,first.bmp,,", "the output \"first.bmp\" is also the output of squadron.csv:2",
+         "first.bmp"},
+        {"skin.bmp,3,nofolder/o9.bmp,,", "Cannot create file", "nofolder/o9.bmp"},
+        {"skin.bmp,\"3,o10.bmp,,", "a quoted field is not closed on its line", "o10.bmp"},
+        {"skin.bmp,3", "2 fields where the header names 5 columns", ""},
+        {"skin.bmp,3,o11.bmp,,9;9", "from: \"9;9\" is not X,Y", "o11.bmp"},
+        {"skin.bmp,7,last.bmp,,", "", "last.bmp"},
+    };
+    QByteArray csv = "skin,count,output,mark,from\n";
+    for (const BadLine& line : lines)
+        csv += QByteArray(line.line) + "\r\n";
+    ASSERT_TRUE(writeBytes(path("squadron.csv"), csv));
+    const QByteArray skin = fileBytes(path("skin.bmp"));
+
+    const BatchRun batch = run({"--jobs", "squadron.csv", "--mark", "mark.bmp", "--from", "1,1",
+                                "--to", "59,39", "-j", "3"});
+    EXPECT_EQ(batch.status, 1);
+    const QStringList printed = batch.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(printed.size(), std::ssize(lines) + 1) << batch.errors.toStdString();
+    EXPECT_TRUE(printed.last().startsWith(QStringLiteral("17 jobs: 2 written, 15 failed, ")))
+        << printed.last().toStdString();
+    for (int i = 0; i < std::ssize(lines); ++i) {
+        const BadLine& line = lines[i];
+        SCOPED_TRACE(line.line);
+        const QString where = QStringLiteral("squadron.csv:%1: ").arg(i + 2);
+        const auto found = std::find_if(printed.begin(), printed.end(), [&](const QString& l) {
+            return l.contains(where) ||
+                   l.contains(QString::fromLatin1(line.line).section(',', 0, 0) +
+                              QStringLiteral(" -> ") + QLatin1String(line.output));
+        });
+        ASSERT_NE(found, printed.end()) << where.toStdString();
+        if (*line.message == '\0') {
+            EXPECT_TRUE(found->contains(QStringLiteral(" marks, 60 x 40, 256 colours kept, ")))
+                << found->toStdString();
+            EXPECT_FALSE(fileBytes(path(line.output)).isEmpty());
+        } else {
+            EXPECT_TRUE(found->contains(QLatin1String(line.message))) << found->toStdString();
+        }
+    }
+    for (const char* absent : {"o1.bmp", "o2.bmp", "o3.bmp", "o4.bmp", "o5.bmp", "o6.bmp", "o7.bmp",
+                               "o8.bmp", "o10.bmp", "o11.bmp"})
+        EXPECT_FALSE(QFile::exists(path(absent))) << absent;
+    EXPECT_EQ(fileBytes(path("existing.bmp")), QByteArray("kept"));
+    EXPECT_EQ(fileBytes(path("skin.bmp")), skin);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp", ".*"}, QDir::Files | QDir::Hidden),
+              QStringList()); // no half-written file left by the failed write
+}
+
+// A header the jobs cannot be read by: the file is refused as a whole and nothing is done.
+TEST_F(BadJobsTest, AJobsFileWithoutAUsableHeaderRunsNothing) {
+    const std::pair<const char*, const char*> files[] = {
+        {"skin,output\nskin.bmp,a.bmp\n", "line 1: the header line has no \"count\" column"},
+        {"count,output\n3,a.bmp\n", "line 1: the header line has no \"skin\" column"},
+        {"skin,count,colour\nskin.bmp,3,red\n", "line 1: unknown column \"colour\""},
+        {"skin,count,count\nskin.bmp,3,4\n", "line 1: column \"count\" named twice"},
+        {"\n\n", "no header line: the file is empty"},
+    };
+    for (const auto& [content, message] : files) {
+        SCOPED_TRACE(content);
+        ASSERT_TRUE(writeBytes(path("bad.csv"), content));
+        const BatchRun batch =
+            run({"--jobs", "bad.csv", "--mark", "mark.bmp", "--from", "1,1", "--to", "59,39"});
+        EXPECT_EQ(batch.status, 1);
+        EXPECT_TRUE(batch.errors.contains(QLatin1String(message))) << batch.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(path("a.bmp")));
+        EXPECT_FALSE(QFile::exists(path("skin_marked.bmp")));
+    }
+    const BatchRun unreadable =
+        run({"--jobs", "none.csv", "--mark", "mark.bmp", "--from", "1,1", "--to", "59,39"});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_TRUE(unreadable.errors.contains(QStringLiteral("Cannot open file \"none.csv\"")))
+        << unreadable.errors.toStdString();
+}
+
+} // namespace

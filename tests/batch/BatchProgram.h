@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// The built gorvik-batch run as a process, without a display: no DISPLAY, no Qt platform.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+struct BatchRun {
+    int status = -1;
+    QString errors; // standard error
+    QString output; // standard output
+};
+
+inline BatchRun runBatchProgram(const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(GORVIK_BATCH_PROGRAM), arguments);
+    process.waitForFinished(120000);
+    BatchRun run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return run;
+}

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BatchProgram.h"
+#include "ui/BmpFiles.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        writeBmp24(path("mark.bmp"), 8, 5, [](int x, int y) {
+            return x + y == 0 ? TColor(0x00FF00FF) : TColor::fromRgb(30 * x, 40 * y, 200);
+        });
+        for (int i = 0; i < 8; ++i)
+            writeBmp24(path(QStringLiteral("pilot%1.bmp").arg(i)), 40 + 9 * i, 30 + 5 * i,
+                       [i](int x, int y) { return patternColor(x + 3 * i, y * (i + 1)); });
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    BatchRun run(const QStringList& arguments) { return runBatchProgram(arguments, dir.path()); }
+
+    // Every file of the folder, by name.
+    std::map<QString, QByteArray> filesIn(const QString& folder) const {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(path(folder)).entryList(QDir::Files))
+            files[name] = fileBytes(path(folder + QLatin1Char('/') + name));
+        return files;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
+    const BatchRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option :
+         {"--mark", "--from", "--to", "--count", "--style", "--reverse", "--mirror", "--brightness",
+          "--panel-line", "--output", "--suffix", "--out-dir", "--jobs", "--bits", "-j N",
+          "--overwrite", "--dry-run", "--quiet", "Exit status"})
+        EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
+    const BatchRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^gorvik-batch \\d+\\.\\d+(\\.\\d+)?\n$"))
+                    .match(version.output)
+                    .hasMatch())
+        << version.output.toStdString();
+}
+
+// A command line that is wrong does nothing and says why, with status 2.
+TEST_F(CommandLineTest, UsageErrorsDoNothing) {
+    const QStringList good{"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count", "2"};
+    const std::pair<QStringList, const char*> cases[] = {
+        {good + QStringList{"--bogus", "pilot0.bmp"}, "unknown option --bogus"},
+        {good + QStringList{"pilot0.bmp", "--from"}, "--from needs a value"},
+        {good + QStringList{"--from", "1;1", "pilot0.bmp"}, "--from: \"1;1\" is not X,Y"},
+        {good + QStringList{"--brightness", "20", "pilot0.bmp"},
+         "--brightness: \"20\" is not 1 to 19"},
+        {good + QStringList{"--style", "diagonal", "pilot0.bmp"}, "is not aligned or staggered"},
+        {good + QStringList{"--panel-line", "12345", "pilot0.bmp"}, "is not a colour RRGGBB"},
+        {good + QStringList{"--bits", "16", "pilot0.bmp"}, "--bits: \"16\" is not 8 or 24"},
+        {good + QStringList{"-j", "0", "pilot0.bmp"}, "-j: \"0\" is not a number of jobs"},
+        {good + QStringList{"--reverse=1", "pilot0.bmp"}, "--reverse takes no value"},
+        {good, "no skin given"},
+        {QStringList{"--from", "1,1", "--to", "9,9", "--count", "2", "pilot0.bmp"},
+         "--mark is required"},
+        {good + QStringList{"pilot0.bmp", "pilot1.bmp", "--output", "x.bmp"},
+         "--output names the output of one skin"},
+        {good + QStringList{"--jobs", "a.csv", "--output", "x.bmp"}, "--output names one skin"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const BatchRun batch = run(arguments);
+        EXPECT_EQ(batch.status, 2);
+        EXPECT_TRUE(batch.errors.startsWith(QStringLiteral("gorvik-batch: ")));
+        EXPECT_TRUE(batch.errors.contains(QLatin1String(message))) << batch.errors.toStdString();
+        EXPECT_TRUE(batch.errors.contains(QStringLiteral("--help")));
+        EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp", "x.bmp"}), QStringList());
+    }
+}
+
+TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
+    QByteArray csv = "skin,count,style,reverse,from\n";
+    for (int i = 0; i < 8; ++i)
+        csv += QStringLiteral("pilot%1.bmp,%2,%3,%4,\"%5,2\"\n")
+                   .arg(i)
+                   .arg(1 + i)
+                   .arg(i % 2 ? "staggered" : "aligned")
+                   .arg(i % 3 ? "no" : "yes")
+                   .arg(i)
+                   .toUtf8();
+    ASSERT_TRUE(writeBytes(path("squadron.csv"), csv));
+    const QStringList common{"--jobs", "squadron.csv", "--mark", "mark.bmp", "--to", "39,29"};
+    for (const char* folder : {"one", "four", "default"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
+    const BatchRun one = run(common + QStringList{"-j", "1", "--out-dir", "one"});
+    const BatchRun four = run(common + QStringList{"-j4", "--out-dir", "four", "--quiet"});
+    const BatchRun any = run(common + QStringList{"--out-dir=default", "--suffix", "-won"});
+    EXPECT_EQ(one.status, 0) << one.errors.toStdString();
+    EXPECT_EQ(four.status, 0) << four.errors.toStdString();
+    EXPECT_EQ(any.status, 0) << any.errors.toStdString();
+    EXPECT_EQ(four.errors, QString()); // quiet: only failures speak
+
+    const std::map<QString, QByteArray> files = filesIn(QStringLiteral("one"));
+    ASSERT_EQ(files.size(), 8u);
+    EXPECT_EQ(files.begin()->first, QStringLiteral("pilot0_marked.bmp"));
+    EXPECT_EQ(filesIn(QStringLiteral("four")), files);
+    std::map<QString, QByteArray> renamed;
+    for (const auto& [name, bytes] : filesIn(QStringLiteral("default")))
+        renamed[QString(name).replace(QStringLiteral("-won"), QStringLiteral("_marked"))] = bytes;
+    EXPECT_EQ(renamed, files);
+    // One line a job in the order they end, counted, and the summary.
+    const QStringList lines = one.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(
+        "[1/8] pilot0.bmp -> one/pilot0_marked.bmp: 1 mark, 40 x 30, 256 colours kept, ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[8].startsWith(QStringLiteral("8 jobs: 8 written, 0 failed, ")));
+}
+
+TEST_F(CommandLineTest, DryRunChecksAndWritesNothing) {
+    const BatchRun dry = run({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count",
+                              "3", "pilot0.bmp", "pilot1.bmp", "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.errors.toStdString();
+    EXPECT_TRUE(dry.errors.contains(
+        QStringLiteral("pilot1.bmp -> pilot1_marked.bmp: would write 3 marks, 49 x 35, 8 bits")))
+        << dry.errors.toStdString();
+    EXPECT_TRUE(dry.errors.contains(QStringLiteral("2 jobs: 2 would be written, 0 failed")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp"}), QStringList());
+
+    const BatchRun failing = run({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count",
+                                  "x", "pilot0.bmp", "--dry-run"});
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_TRUE(
+        failing.errors.contains(QStringLiteral("[1/1] pilot0.bmp: error: non numerical value")))
+        << failing.errors.toStdString();
+}
+
+// An existing output is replaced only when asked, and a link to an input is never followed
+// onto it.
+TEST_F(CommandLineTest, OverwriteReplacesOutputsButNeverAnInput) {
+    const QStringList job{"--mark", "mark.bmp", "--from", "1,1",       "--to",
+                          "39,29",  "--count",  "3",      "pilot0.bmp"};
+    ASSERT_TRUE(writeBytes(path("pilot0_marked.bmp"), "old"));
+    EXPECT_EQ(run(job).status, 1);
+    EXPECT_EQ(fileBytes(path("pilot0_marked.bmp")), QByteArray("old"));
+    EXPECT_EQ(run(job + QStringList{"--overwrite"}).status, 0);
+    EXPECT_NE(fileBytes(path("pilot0_marked.bmp")), QByteArray("old"));
+
+    const QByteArray skin = fileBytes(path("pilot0.bmp"));
+    ASSERT_TRUE(QFile::link(path("pilot0.bmp"), path("link.bmp")));
+    for (const char* output : {"link.bmp", "./pilot0.bmp", "mark"}) {
+        const BatchRun batch = run(job + QStringList{"--overwrite", "--output", output});
+        EXPECT_EQ(batch.status, 1) << output;
+        EXPECT_TRUE(batch.errors.contains(QStringLiteral("is an input")))
+            << batch.errors.toStdString();
+    }
+    EXPECT_EQ(fileBytes(path("pilot0.bmp")), skin);
+}
+
+} // namespace

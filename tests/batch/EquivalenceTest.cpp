@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BatchProgram.h"
+#include "support/Pixels.h"
+#include "ui/BmpFiles.h"
+#include "ui/FormFixture.h"
+
+#include <QFile>
+#include <optional>
+
+// gorvik-batch writes, byte for byte, the file the window's save writes after the same steps
+// through the real widgets.
+
+namespace {
+
+constexpr TColor kKey{0x00FF00FF};
+
+// A 14 x 9 mark without symmetry, its key colour at the top-left and in a few places inside.
+TColor markColor(int x, int y) {
+    if ((x == 0 && y == 0) || (x == 5 && y == 4) || x + y == 18) return kKey;
+    return TColor::fromRgb(17 * x, 250 - 25 * y, 60 + 10 * ((x + y) % 3));
+}
+
+// Where the panel-line colour is picked in the view: a skin pixel away from the selection.
+constexpr QPoint kPickPoint{3, 84};
+
+struct WindowSteps {
+    const char* name;
+    QPoint from, to; // the drag, in view coordinates with the view not scrolled
+    const char* count;
+    bool staggered = false;
+    bool reverse = false;
+    bool mirror = false;
+    int brightness = 10;
+    bool panelLine = false; // picked at kPickPoint
+    bool paletteMark = false;
+};
+
+const WindowSteps kCases[] = {
+    {"aligned", {6, 5}, {100, 40}, "7"},
+    {"staggered reverse", {4, 3}, {112, 80}, "9", true, true},
+    {"mirror, brighter", {10, 20}, {90, 70}, "5", false, false, true, 14},
+    {"darker, panel line", {2, 2}, {118, 60}, "11", false, false, false, 3, true},
+    // The drag ends outside the skin, beyond its right and bottom edges.
+    {"rows past the skin's edges", {60, 50}, {170, 130}, " 40", true, false, true, 19},
+    {"reverse mirror panel line, palette mark",
+     {0, 30},
+     {119, 89},
+     "$C",
+     true,
+     true,
+     true,
+     8,
+     true,
+     true},
+};
+
+class EquivalenceTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        writeBmp24(path("skin.bmp"), 120, 90, patternColor); // 10,800 colours
+        writeBmp24(path("mark.bmp"), 14, 9, markColor);
+        // An 8-bit mark whose palette holds its colours and their neighbours, so brightening
+        // picks entries other than the pixels' own.
+        std::vector<TColor> palette{kKey};
+        for (int i = 1; i < 200; ++i)
+            palette.push_back(TColor::fromRgb(i, 255 - i, (7 * i) % 256));
+        writeBmp8(path("mark8.bmp"), 13, 10, palette,
+                  [](int x, int y) { return x == 0 && y == 0 ? 0 : 1 + (11 * x + 17 * y) % 199; });
+    }
+
+    static QString markFile(const WindowSteps& steps) {
+        return steps.paletteMark ? QStringLiteral("mark8.bmp") : QStringLiteral("mark.bmp");
+    }
+
+    // The window made anew, the steps taken through its widgets and the skin saved as `saved`.
+    // Returns the painted skin as it stood before the save.
+    std::vector<TColor> saveThroughWindow(const WindowSteps& steps, const QString& saved) {
+        delete showpal;
+        delete Form1;
+        Form1 = new TForm1;
+        showpal = new Tshowpal;
+        Form1->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
+
+        clickLoadSkin(path("skin.bmp"));
+        dialogAnswer = path(markFile(steps));
+        QTest::mouseClick(Form1->loadkill, Qt::LeftButton);
+        Form1->brightness->setFocus();
+        const Qt::Key key = steps.brightness > 10 ? Qt::Key_Right : Qt::Key_Left;
+        for (int i = 0; i < std::abs(steps.brightness - 10); ++i)
+            QTest::keyClick(Form1->brightness, key);
+        EXPECT_EQ(Form1->brightness->value(), steps.brightness);
+        if (steps.staggered) QTest::mouseClick(Form1->st1, Qt::LeftButton);
+        if (steps.reverse) QTest::mouseClick(Form1->reverse, Qt::LeftButton);
+        if (steps.mirror) QTest::mouseClick(Form1->mirror, Qt::LeftButton);
+        if (steps.panelLine) {
+            QTest::mouseClick(Form1->stucture, Qt::LeftButton);
+            QTest::mouseClick(Form1->PaintBox1, Qt::LeftButton, {}, kPickPoint);
+            EXPECT_TRUE(Form1->ustruct->isChecked());
+        }
+        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, steps.from);
+        QTest::mouseMove(Form1->PaintBox1, steps.to);
+        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, steps.to);
+        Form1->kills->clear();
+        QTest::keyClicks(Form1->kills, QLatin1String(steps.count));
+        QTest::mouseClick(Form1->paintkills, Qt::LeftButton);
+        EXPECT_EQ(Form1->sb->panelText(1), QString());
+        const std::vector<TColor> painted = pixelsOf(*Form1->state.skin);
+
+        dialogAnswer = saved;
+        QTest::mouseClick(Form1->savenew, Qt::LeftButton);
+        EXPECT_TRUE(messages.empty()) << messages.at(0).text.toStdString();
+        return painted;
+    }
+
+    // The panel-line colour the pick takes, as RRGGBB.
+    static QString pickedColor() {
+        const TColor c = patternColor(kPickPoint.x(), kPickPoint.y());
+        return QStringLiteral("%1%2%3")
+            .arg(c.red(), 2, 16, QLatin1Char('0'))
+            .arg(c.green(), 2, 16, QLatin1Char('0'))
+            .arg(c.blue(), 2, 16, QLatin1Char('0'));
+    }
+
+    static QString corner(QPoint p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
+
+    static QStringList commandLine(const WindowSteps& steps) {
+        QStringList arguments{QStringLiteral("--mark"),       markFile(steps),
+                              QStringLiteral("--from"),       corner(steps.from),
+                              QStringLiteral("--to"),         corner(steps.to),
+                              QStringLiteral("--count"),      QLatin1String(steps.count),
+                              QStringLiteral("--brightness"), QString::number(steps.brightness)};
+        if (steps.staggered) arguments << QStringLiteral("--style") << QStringLiteral("staggered");
+        if (steps.reverse) arguments << QStringLiteral("--reverse");
+        if (steps.mirror) arguments << QStringLiteral("--mirror");
+        if (steps.panelLine) arguments << QStringLiteral("--panel-line") << pickedColor();
+        return arguments;
+    }
+
+    // The steps as a line of a jobs file in the folder below the files, every value in its own
+    // column.
+    static QString csvLine(const WindowSteps& steps, const QString& output) {
+        return QStringLiteral("../skin.bmp,\"%1\",%2,../%3,\"%4\",\"%5\",%6,%7,%8,%9,%10\n")
+            .arg(QLatin1String(steps.count), output, markFile(steps), corner(steps.from),
+                 corner(steps.to),
+                 steps.staggered ? QStringLiteral("staggered") : QStringLiteral("aligned"),
+                 steps.reverse ? QStringLiteral("Yes") : QStringLiteral("0"),
+                 steps.mirror ? QStringLiteral("TRUE") : QStringLiteral("no"))
+            .arg(steps.brightness)
+            .arg(steps.panelLine ? pickedColor() : QString());
+    }
+};
+
+TEST_F(EquivalenceTest, TheBatchWritesTheFileTheWindowSaves) {
+    QString csv = QStringLiteral(
+        "skin,count,output,mark,from,to,style,reverse,mirror,brightness,panel_line\n");
+    std::vector<std::vector<TColor>> paintedSkins;
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+        const WindowSteps& steps = kCases[i];
+        SCOPED_TRACE(steps.name);
+        const QString window = path(QStringLiteral("window%1.bmp").arg(i));
+        paintedSkins.push_back(saveThroughWindow(steps, window));
+        ASSERT_FALSE(fileBytes(window).isEmpty());
+
+        const BatchRun single = runBatchProgram(
+            commandLine(steps) << QStringLiteral("skin.bmp") << QStringLiteral("--output")
+                               << QStringLiteral("single%1.bmp").arg(i),
+            dir.path());
+        EXPECT_EQ(single.status, 0) << single.errors.toStdString();
+        EXPECT_EQ(fileBytes(path(QStringLiteral("single%1.bmp").arg(i))), fileBytes(window));
+        csv += csvLine(steps, QStringLiteral("file%1.bmp").arg(i));
+    }
+
+    // The jobs file in a folder of its own, its paths taken from there; the command line's
+    // settings are all overridden.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("jobs")));
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("jobs/squadron.csv")), csv.toUtf8()));
+    const BatchRun file = runBatchProgram(
+        {QStringLiteral("--jobs"), QStringLiteral("jobs/squadron.csv"), QStringLiteral("--mark"),
+         QStringLiteral("none.bmp"), QStringLiteral("--from"), QStringLiteral("0,0"),
+         QStringLiteral("--to"), QStringLiteral("1,1"), QStringLiteral("--reverse"),
+         QStringLiteral("--style"), QStringLiteral("staggered")},
+        dir.path());
+    EXPECT_EQ(file.status, 0) << file.errors.toStdString();
+    for (std::size_t i = 0; i < std::size(kCases); ++i)
+        EXPECT_EQ(fileBytes(path(QStringLiteral("jobs/file%1.bmp").arg(i))),
+                  fileBytes(path(QStringLiteral("window%1.bmp").arg(i))))
+            << kCases[i].name;
+
+    // At 24 bits the file holds the painted skin itself.
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+        SCOPED_TRACE(kCases[i].name);
+        const QString name = QStringLiteral("deep%1.bmp").arg(i);
+        const BatchRun deep =
+            runBatchProgram(commandLine(kCases[i])
+                                << QStringLiteral("--bits") << QStringLiteral("24")
+                                << QStringLiteral("--output") << name << QStringLiteral("skin.bmp"),
+                            dir.path());
+        EXPECT_EQ(deep.status, 0) << deep.errors.toStdString();
+        TBitmap written;
+        written.loadFromFile(path(name));
+        EXPECT_EQ(written.pixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_EQ(pixelsOf(written), paintedSkins[i]);
+    }
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "batch/Jobs.h"
+#include "batch/JobsFile.h"
+#include "batch/ParallelJobs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JobsFile, FieldsSplitAsCsvQuotesThem) {
+    const std::pair<const char*, QStringList> lines[] = {
+        {"a,b,c", {"a", "b", "c"}},      {"a,,", {"a", "", ""}},
+        {"\"10,20\",x", {"10,20", "x"}}, {"\"say \"\"hi\"\"\",\"\"", {"say \"hi\"", ""}},
+        {" a , b", {" a ", " b"}},       {"", {""}},
+    };
+    for (const auto& [line, fields] : lines)
+        EXPECT_EQ(std::get<QStringList>(csvFields(QString::fromUtf8(line))), fields) << line;
+    for (const char* bad : {"\"open", "a\"b", "\"closed\"after", "x,\"y"})
+        EXPECT_TRUE(std::holds_alternative<QString>(csvFields(QString::fromUtf8(bad)))) << bad;
+}
+
+TEST(JobsFile, LinesKeepTheirNumbersAndHeaderNamesAnyCase) {
+    const auto table = std::get<JobsTable>(
+        readJobsTable(QStringLiteral("\xFEFF Skin ,COUNT\r\n\r\na.bmp,1\nb.bmp\n\"c.bmp\",3")));
+    EXPECT_EQ(table.columns, (QStringList{"skin", "count"}));
+    ASSERT_EQ(table.lines.size(), 3u);
+    EXPECT_EQ(table.lines[0].number, 3);
+    EXPECT_EQ(table.lines[0].cells, (QStringList{"a.bmp", "1"}));
+    EXPECT_EQ(table.lines[1].number, 4);
+    EXPECT_FALSE(table.lines[1].fault.isEmpty());
+    EXPECT_EQ(table.lines[2].cells, (QStringList{"c.bmp", "3"}));
+}
+
+TEST(Outputs, TheSuffixGoesBeforeTheSkinsBmp) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"alpha.bmp", "", "alpha_marked.bmp"},
+        {"pilots/alpha.BMP", "", "pilots/alpha_marked.bmp"},
+        {"alpha", "", "alpha_marked.bmp"},
+        {"a.b.bmp", "", "a.b_marked.bmp"},
+        {"pilots/alpha.bmp", "out", "out/alpha_marked.bmp"},
+    };
+    for (const auto& [skin, outDir, output] : cases)
+        EXPECT_EQ(
+            derivedOutput(QLatin1String(skin), QStringLiteral("_marked"), QLatin1String(outDir))
+                .toStdString(),
+            output);
+}
+
+TEST(ParallelJobs, OneACoreWhileHalfTheMemoryHoldsThem) {
+    const std::int64_t gib = 1LL << 30;
+    const std::int64_t big = 4096LL * 4096;
+    EXPECT_EQ(defaultParallelJobs(16, 1024 * 1024, 15, 24 * gib), 15);
+    EXPECT_EQ(defaultParallelJobs(4, big, 15, 24 * gib), 4);
+    EXPECT_EQ(defaultParallelJobs(16, big, 15, 2 * gib),
+              static_cast<int>(gib / estimatedJobBytes(big)));
+    EXPECT_EQ(defaultParallelJobs(16, big, 15, 100 << 20), 1);
+    EXPECT_EQ(defaultParallelJobs(16, big, 6, 0), 6); // memory unknown
+    EXPECT_GT(physicalMemoryBytes(), 0);
+}
+
+} // namespace
