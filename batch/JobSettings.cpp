@@ -3,7 +3,9 @@
 #include "batch/JobSettings.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -57,4 +59,66 @@ std::optional<TColor> panelLineOf(const QString& text) {
     const uint rgb = text.toUInt(nullptr, 16);
     return TColor::fromRgb(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
                            static_cast<int>(rgb & 0xFF));
+}
+
+namespace {
+
+// Reads a setting's text and stores the value; returns whether the text was one.
+using SettingReader = std::function<bool(JobSettings&, const QString&)>;
+
+template <class Read, class Store> SettingReader reader(Read read, Store store) {
+    return [=](JobSettings& settings, const QString& text) {
+        const auto value = read(text);
+        if (value) store(settings, *value);
+        return value.has_value();
+    };
+}
+
+std::optional<QString> asWritten(const QString& text) {
+    return text;
+}
+
+} // namespace
+
+QString notAValueMessage(const QString& shown, const QString& text, const QString& expected) {
+    return QStringLiteral("%1: \"%2\" is not %3").arg(shown, text, expected);
+}
+
+std::optional<QString> readSetting(JobSettings& settings, const QString& name, const QString& text,
+                                   const QString& shown) {
+    struct Setting {
+        SettingReader read;
+        const char* expected;
+    };
+    static const std::map<QString, Setting> settingsByName = {
+        {QStringLiteral("mark"),
+         {reader(asWritten, [](JobSettings& s, const QString& v) { s.mark = v; }), ""}},
+        // The count is kept as typed and checked with each job, as the window checks it.
+        {QStringLiteral("count"),
+         {reader(asWritten, [](JobSettings& s, const QString& v) { s.count = v; }), ""}},
+        {QStringLiteral("from"),
+         {reader(cornerOf, [](JobSettings& s, Corner c) { s.from = c; }), "X,Y"}},
+        {QStringLiteral("to"),
+         {reader(cornerOf, [](JobSettings& s, Corner c) { s.to = c; }), "X,Y"}},
+        {QStringLiteral("style"),
+         {reader(staggeredOf, [](JobSettings& s, bool on) { s.staggered = on; }),
+          "aligned or staggered"}},
+        {QStringLiteral("reverse"),
+         {reader(switchOf, [](JobSettings& s, bool on) { s.reverse = on; }),
+          "1/0, yes/no or true/false"}},
+        {QStringLiteral("mirror"),
+         {reader(switchOf, [](JobSettings& s, bool on) { s.mirror = on; }),
+          "1/0, yes/no or true/false"}},
+        {QStringLiteral("brightness"),
+         {reader(brightnessOf, [](JobSettings& s, int position) { s.brightness = position; }),
+          "1 to 19"}},
+        {QStringLiteral("panel_line"),
+         {reader(panelLineOf, [](JobSettings& s, TColor color) { s.panelLine = color; }),
+          "a colour RRGGBB"}},
+    };
+    const auto setting = settingsByName.find(name);
+    if (setting == settingsByName.end())
+        return notAValueMessage(shown, text, QStringLiteral("a setting"));
+    if (setting->second.read(settings, text)) return std::nullopt;
+    return notAValueMessage(shown, text, QLatin1String(setting->second.expected));
 }

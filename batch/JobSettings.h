@@ -35,6 +35,16 @@ struct JobSettings {
     std::optional<TColor> panelLine; // the panel-line colour; none: no panel-line darkening
 };
 
+// Reads a setting by its name (mark, count, from, to, style, reverse, mirror, brightness,
+// panel_line: the jobs file's columns, and the command line's options without their "--")
+// from its text. Returns the message for a text that is not a value of it, naming the setting
+// as `shown`; nothing when it is read.
+std::optional<QString> readSetting(JobSettings& settings, const QString& name, const QString& text,
+                                   const QString& shown);
+
+// The message for a value that is not one: `<shown>: "<text>" is not <expected>`.
+QString notAValueMessage(const QString& shown, const QString& text, const QString& expected);
+
 // Each reader gives the value, or nothing when the text is not one (the caller names the
 // setting in its message).
 // "X,Y": two decimal integers, spaces allowed around each.

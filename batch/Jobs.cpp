@@ -29,36 +29,9 @@ std::optional<QString> applyCells(const QStringList& columns, const QStringList&
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QString& column = columns[c];
         const QString& cell = cells[c];
-        if (cell.isEmpty()) continue;
-        auto refused = [&](const char* expected) {
-            return QStringLiteral("%1: \"%2\" is not %3")
-                .arg(column, cell, QLatin1String(expected));
-        };
-        if (column == u"count") {
-            settings.count = cell;
-        } else if (column == u"mark") {
-            settings.mark = cell;
-        } else if (column == u"from" || column == u"to") {
-            const std::optional<Corner> corner = cornerOf(cell);
-            if (!corner) return refused("X,Y");
-            (column == u"from" ? settings.from : settings.to) = corner;
-        } else if (column == u"style") {
-            const std::optional<bool> staggered = staggeredOf(cell);
-            if (!staggered) return refused("aligned or staggered");
-            settings.staggered = *staggered;
-        } else if (column == u"reverse" || column == u"mirror") {
-            const std::optional<bool> on = switchOf(cell);
-            if (!on) return refused("1/0, yes/no or true/false");
-            (column == u"reverse" ? settings.reverse : settings.mirror) = *on;
-        } else if (column == u"brightness") {
-            const std::optional<int> position = brightnessOf(cell);
-            if (!position) return refused("1 to 19");
-            settings.brightness = *position;
-        } else if (column == u"panel_line") {
-            const std::optional<TColor> color = panelLineOf(cell);
-            if (!color) return refused("a colour RRGGBB");
-            settings.panelLine = color;
-        }
+        if (cell.isEmpty() || column == u"skin" || column == u"output") continue;
+        if (std::optional<QString> refused = readSetting(settings, column, cell, column))
+            return refused;
     }
     return std::nullopt;
 }

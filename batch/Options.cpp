@@ -9,94 +9,66 @@ namespace {
 
 using Setter = std::function<std::optional<QString>(BatchOptions&, const QString&)>;
 
-// An option's value that its reader refuses.
-QString badValue(const QString& option, const QString& value, const char* expected) {
-    return QStringLiteral("%1: \"%2\" is not %3").arg(option, value, QLatin1String(expected));
+// A setter that keeps the value as written.
+Setter keep(QString BatchOptions::*field) {
+    return [field](BatchOptions& o, const QString& v) -> std::optional<QString> {
+        o.*field = v;
+        return std::nullopt;
+    };
+}
+
+// A setter of a job setting, which the jobs file's column of that name overrides.
+Setter setting(const char* option) {
+    return [option](BatchOptions& o, const QString& v) -> std::optional<QString> {
+        const QString name = QString::fromLatin1(option).mid(2).replace(u'-', u'_');
+        return readSetting(o.settings, name, v, QLatin1String(option));
+    };
+}
+
+// A setter that reads the value with `read` and hands what it gives to `store`; a value `read`
+// refuses is named with what was `expected`.
+template <class Read, class Store>
+Setter readWith(const char* option, Read read, const char* expected, Store store) {
+    return [=](BatchOptions& o, const QString& v) -> std::optional<QString> {
+        const auto value = read(v);
+        if (!value) return notAValueMessage(QLatin1String(option), v, QLatin1String(expected));
+        store(o, *value);
+        return std::nullopt;
+    };
+}
+
+std::optional<int> bitsOf(const QString& text) {
+    if (text == QStringLiteral("8")) return 8;
+    if (text == QStringLiteral("24")) return 24;
+    return std::nullopt;
+}
+
+std::optional<int> parallelJobsOf(const QString& text) {
+    bool ok = false;
+    const int jobs = text.toInt(&ok);
+    if (!ok || jobs < 1 || jobs > 1024) return std::nullopt;
+    return jobs;
 }
 
 // Options that take a value, each with the setter that reads it; a setter returns the message
 // of a value it refuses.
 const std::map<QString, Setter>& valueOptions() {
     static const std::map<QString, Setter> options = {
-        {QStringLiteral("--mark"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.settings.mark = v;
-             return std::nullopt;
-         }},
-        {QStringLiteral("--from"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.settings.from = cornerOf(v);
-             if (!o.settings.from) return badValue(QStringLiteral("--from"), v, "X,Y");
-             return std::nullopt;
-         }},
-        {QStringLiteral("--to"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.settings.to = cornerOf(v);
-             if (!o.settings.to) return badValue(QStringLiteral("--to"), v, "X,Y");
-             return std::nullopt;
-         }},
-        {QStringLiteral("--count"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.settings.count = v; // checked with each job, as the window checks it
-             return std::nullopt;
-         }},
-        {QStringLiteral("--style"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             const std::optional<bool> staggered = staggeredOf(v);
-             if (!staggered) return badValue(QStringLiteral("--style"), v, "aligned or staggered");
-             o.settings.staggered = *staggered;
-             return std::nullopt;
-         }},
-        {QStringLiteral("--brightness"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             const std::optional<int> position = brightnessOf(v);
-             if (!position) return badValue(QStringLiteral("--brightness"), v, "1 to 19");
-             o.settings.brightness = *position;
-             return std::nullopt;
-         }},
-        {QStringLiteral("--panel-line"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.settings.panelLine = panelLineOf(v);
-             if (!o.settings.panelLine)
-                 return badValue(QStringLiteral("--panel-line"), v, "a colour RRGGBB");
-             return std::nullopt;
-         }},
-        {QStringLiteral("--output"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.output = v;
-             return std::nullopt;
-         }},
-        {QStringLiteral("--suffix"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.suffix = v;
-             return std::nullopt;
-         }},
-        {QStringLiteral("--out-dir"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.outDir = v;
-             return std::nullopt;
-         }},
-        {QStringLiteral("--jobs"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             o.jobsFile = v;
-             return std::nullopt;
-         }},
+        {QStringLiteral("--output"), keep(&BatchOptions::output)},
+        {QStringLiteral("--suffix"), keep(&BatchOptions::suffix)},
+        {QStringLiteral("--out-dir"), keep(&BatchOptions::outDir)},
+        {QStringLiteral("--jobs"), keep(&BatchOptions::jobsFile)},
+        {QStringLiteral("--mark"), setting("--mark")},
+        {QStringLiteral("--count"), setting("--count")},
+        {QStringLiteral("--from"), setting("--from")},
+        {QStringLiteral("--to"), setting("--to")},
+        {QStringLiteral("--style"), setting("--style")},
+        {QStringLiteral("--brightness"), setting("--brightness")},
+        {QStringLiteral("--panel-line"), setting("--panel-line")},
         {QStringLiteral("--bits"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             if (v != QStringLiteral("8") && v != QStringLiteral("24"))
-                 return badValue(QStringLiteral("--bits"), v, "8 or 24");
-             o.bits = v.toInt();
-             return std::nullopt;
-         }},
-        {QStringLiteral("-j"),
-         [](BatchOptions& o, const QString& v) -> std::optional<QString> {
-             bool ok = false;
-             const int jobs = v.toInt(&ok);
-             if (!ok || jobs < 1 || jobs > 1024)
-                 return badValue(QStringLiteral("-j"), v, "a number of jobs from 1 to 1024");
-             o.parallelJobs = jobs;
-             return std::nullopt;
-         }},
+         readWith("--bits", bitsOf, "8 or 24", [](BatchOptions& o, int bits) { o.bits = bits; })},
+        {QStringLiteral("-j"), readWith("-j", parallelJobsOf, "a number of jobs from 1 to 1024",
+                                        [](BatchOptions& o, int jobs) { o.parallelJobs = jobs; })},
     };
     return options;
 }
