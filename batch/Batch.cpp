@@ -102,8 +102,9 @@ int runBatch(const QStringList& arguments) {
         }
     };
     {
+        const int workerCount = parallelJobsFor(options, jobs);
         std::vector<std::jthread> workers;
-        for (int w = 1; w < parallelJobsFor(options, jobs); ++w)
+        for (int w = 1; w < workerCount; ++w)
             workers.emplace_back(work);
         work();
     }

@@ -34,6 +34,7 @@ struct WindowSteps {
     int brightness = 10;
     bool panelLine = false; // picked at kPickPoint
     bool paletteMark = false;
+    bool paletteSkin = false; // an 8-bit skin of 200 colours, so the palette is filled up
 };
 
 const WindowSteps kCases[] = {
@@ -60,6 +61,11 @@ protected:
     void SetUp() override {
         FormFixture::SetUp();
         writeBmp24(path("skin.bmp"), 120, 90, patternColor); // 10,800 colours
+        std::vector<TColor> skinPalette;
+        for (int i = 0; i < 200; ++i)
+            skinPalette.push_back(TColor::fromRgb(i, (3 * i) % 256, 255 - i));
+        writeBmp8(path("skin8.bmp"), 120, 90, skinPalette,
+                  [](int x, int y) { return (x * y + x) % 200; });
         writeBmp24(path("mark.bmp"), 14, 9, markColor);
         // An 8-bit mark whose palette holds its colours and their neighbours, so brightening
         // picks entries other than the pixels' own.
@@ -70,6 +76,9 @@ protected:
                   [](int x, int y) { return x == 0 && y == 0 ? 0 : 1 + (11 * x + 17 * y) % 199; });
     }
 
+    static QString skinFile(const WindowSteps& steps) {
+        return steps.paletteSkin ? QStringLiteral("skin8.bmp") : QStringLiteral("skin.bmp");
+    }
     static QString markFile(const WindowSteps& steps) {
         return steps.paletteMark ? QStringLiteral("mark8.bmp") : QStringLiteral("mark.bmp");
     }
@@ -84,7 +93,7 @@ protected:
         Form1->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
 
-        clickLoadSkin(path("skin.bmp"));
+        clickLoadSkin(path(skinFile(steps)));
         dialogAnswer = path(markFile(steps));
         QTest::mouseClick(Form1->loadkill, Qt::LeftButton);
         Form1->brightness->setFocus();
@@ -115,7 +124,7 @@ protected:
         return painted;
     }
 
-    // The panel-line colour the pick takes, as RRGGBB.
+    // The panel-line colour the pick takes from the 24-bit skin, as RRGGBB.
     static QString pickedColor() {
         const TColor c = patternColor(kPickPoint.x(), kPickPoint.y());
         return QStringLiteral("%1%2%3")
@@ -142,14 +151,14 @@ protected:
     // The steps as a line of a jobs file in the folder below the files, every value in its own
     // column.
     static QString csvLine(const WindowSteps& steps, const QString& output) {
-        return QStringLiteral("../skin.bmp,\"%1\",%2,../%3,\"%4\",\"%5\",%6,%7,%8,%9,%10\n")
+        return QStringLiteral("../%11,\"%1\",%2,../%3,\"%4\",\"%5\",%6,%7,%8,%9,%10\n")
             .arg(QLatin1String(steps.count), output, markFile(steps), corner(steps.from),
                  corner(steps.to),
                  steps.staggered ? QStringLiteral("staggered") : QStringLiteral("aligned"),
                  steps.reverse ? QStringLiteral("Yes") : QStringLiteral("0"),
                  steps.mirror ? QStringLiteral("TRUE") : QStringLiteral("no"))
             .arg(steps.brightness)
-            .arg(steps.panelLine ? pickedColor() : QString());
+            .arg(steps.panelLine ? pickedColor() : QString(), skinFile(steps));
     }
 };
 
@@ -164,10 +173,10 @@ TEST_F(EquivalenceTest, TheBatchWritesTheFileTheWindowSaves) {
         paintedSkins.push_back(saveThroughWindow(steps, window));
         ASSERT_FALSE(fileBytes(window).isEmpty());
 
-        const BatchRun single = runBatchProgram(
-            commandLine(steps) << QStringLiteral("skin.bmp") << QStringLiteral("--output")
-                               << QStringLiteral("single%1.bmp").arg(i),
-            dir.path());
+        const BatchRun single =
+            runBatchProgram(commandLine(steps) << skinFile(steps) << QStringLiteral("--output")
+                                               << QStringLiteral("single%1.bmp").arg(i),
+                            dir.path());
         EXPECT_EQ(single.status, 0) << single.errors.toStdString();
         EXPECT_EQ(fileBytes(path(QStringLiteral("single%1.bmp").arg(i))), fileBytes(window));
         csv += csvLine(steps, QStringLiteral("file%1.bmp").arg(i));
@@ -193,11 +202,10 @@ TEST_F(EquivalenceTest, TheBatchWritesTheFileTheWindowSaves) {
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         SCOPED_TRACE(kCases[i].name);
         const QString name = QStringLiteral("deep%1.bmp").arg(i);
-        const BatchRun deep =
-            runBatchProgram(commandLine(kCases[i])
-                                << QStringLiteral("--bits") << QStringLiteral("24")
-                                << QStringLiteral("--output") << name << QStringLiteral("skin.bmp"),
-                            dir.path());
+        const BatchRun deep = runBatchProgram(
+            commandLine(kCases[i]) << QStringLiteral("--bits") << QStringLiteral("24")
+                                   << QStringLiteral("--output") << name << skinFile(kCases[i]),
+            dir.path());
         EXPECT_EQ(deep.status, 0) << deep.errors.toStdString();
         TBitmap written;
         written.loadFromFile(path(name));
