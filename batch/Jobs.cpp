@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <map>
+#include <set>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/stat.h>
@@ -128,18 +129,16 @@ void checkOutputs(std::vector<Job>& jobs, const QString& jobsFile) {
         }
         writers.emplace(key, &job);
     }
+    std::set<QString> inputs;
+    for (const Job& job : jobs)
+        for (const QString& input : {job.skinPath, job.markPath, jobsFile})
+            if (std::optional<QString> identity = fileIdentity(input)) inputs.insert(*identity);
     for (Job& job : jobs) {
-        if (!job.fault.isEmpty() || !QFileInfo::exists(job.outputPath)) continue;
-        for (const Job& reader : jobs) {
-            for (const QString& input : {reader.skinPath, reader.markPath}) {
-                if (!input.isEmpty() && job.fault.isEmpty() && sameFile(job.outputPath, input))
-                    job.fault = QStringLiteral("the output \"%1\" is an input; an input is "
-                                               "never replaced")
-                                    .arg(job.outputShown);
-            }
-        }
-        if (job.fault.isEmpty() && !jobsFile.isEmpty() && sameFile(job.outputPath, jobsFile))
-            job.fault = QStringLiteral("the output \"%1\" is the jobs file").arg(job.outputShown);
+        if (!job.fault.isEmpty()) continue;
+        if (std::optional<QString> identity = fileIdentity(job.outputPath);
+            identity && inputs.contains(*identity))
+            job.fault = QStringLiteral("the output \"%1\" is an input; an input is never replaced")
+                            .arg(job.outputShown);
     }
 }
 
@@ -157,18 +156,20 @@ QString derivedOutput(const QString& skin, const QString& suffix, const QString&
     return skin.left(slash) + name;
 }
 
-bool sameFile(const QString& a, const QString& b) {
+std::optional<QString> fileIdentity(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
 #if defined(__unix__) || defined(__APPLE__)
-    struct stat first {};
-    struct stat second {};
-    if (::stat(QFile::encodeName(a).constData(), &first) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &second) != 0)
-        return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return QStringLiteral("%1:%2")
+        .arg(static_cast<qulonglong>(status.st_dev))
+        .arg(static_cast<qulonglong>(status.st_ino));
 #else
-    const QString first = QFileInfo(a).canonicalFilePath();
-    return !first.isEmpty() &&
-           first.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+    // Without device and inode numbers, the path with every link resolved; names differing in
+    // case name one file.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return std::nullopt;
+    return canonical.toLower();
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include "batch/Options.h"
 
 #include <QString>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,6 @@ std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options);
 // skin's last ".bmp" in any case is replaced), in `outDir` when one is given, else beside it.
 QString derivedOutput(const QString& skin, const QString& suffix, const QString& outDir);
 
-// Both names are of one existing file: the same file reached by another path, a link or a hard
-// link is found.
-bool sameFile(const QString& a, const QString& b);
+// What tells an existing file from every other: the same for every path that reaches it, by
+// another spelling, a link or a hard link; nothing for a path where no file is.
+std::optional<QString> fileIdentity(const QString& path);
