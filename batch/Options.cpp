@@ -172,21 +172,24 @@ The marks:
   --mark FILE            the kill mark (a BMP); its top-left pixel's colour is transparent
   --from X1,Y1           where the selection is dragged from, in skin pixels (the window
   --to X2,Y2             with the view not scrolled); negative values are allowed
-  --count N              the number of marks, at least 1
+  --count N              the number of marks, at least 1, read as the window reads it
+                         (leading spaces allowed, $1F or 0x1F for hexadecimal)
   --style aligned|staggered   the rows' style (default aligned)
   --reverse              fill from the bottom-right corner, each mark turned half a turn
   --mirror               flip each mark
   --brightness P         the brightness bar's position, 1 to 19 (default 10: as read)
-  --panel-line RRGGBB    darken the mark over skin pixels of this colour or darker
+  --panel-line RRGGBB    panel-line darkening: mark pixels land at half their value where
+                         the skin's colour value (blue, green, red as one number) is at
+                         most this colour's, given as red, green, blue in hexadecimal
 
 The files:
   SKIN.bmp...            the skins to mark, each with the settings above
-  --output OUT.bmp       the output of a single skin
-  --suffix TEXT          otherwise each output is the skin's name with TEXT before ".bmp"
-                         (default _marked),
-  --out-dir DIR          in DIR, or beside the skin when no DIR is given
-                         An output name that does not end in ".bmp" gets ".bmp" appended,
-                         as the window's save does.
+  --output OUT.bmp       the output of a single skin; otherwise each output is the
+                         skin's name with a suffix before ".bmp":
+  --suffix TEXT          the suffix (default _marked)
+  --out-dir DIR          the outputs' folder (default: each beside its skin)
+                         An output name that does not end in exactly ".bmp" gets ".bmp"
+                         appended, as the window's save does.
   --jobs FILE.csv        one job per line, after a header line naming the columns:
                            skin, count               required
                            output, mark, from, to, style, reverse, mirror, brightness,
