@@ -204,7 +204,8 @@ The files:
 
 Running:
   -j N                   jobs run at once (default: the cores this process may use, fewer
-                         when the skins would take more than half of the memory)
+                         when the skins would take more than half of the memory, and no
+                         more than end the jobs in as many rounds: 16 jobs on 15 cores, 8)
   --dry-run              read and check every job, write nothing, say what would be written
   --quiet                only the failures
   --help, --version

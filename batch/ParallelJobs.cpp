@@ -38,7 +38,12 @@ std::int64_t physicalMemoryBytes() {
 }
 
 int defaultParallelJobs(int jobs, std::int64_t largestSkinPixels, int cores, std::int64_t memory) {
+    jobs = std::max(jobs, 1);
     std::int64_t count = std::min(jobs, cores);
     if (memory > 0) count = std::min(count, memory / 2 / estimatedJobBytes(largestSkinPixels));
-    return static_cast<int>(std::max<std::int64_t>(count, 1));
+    count = std::max<std::int64_t>(count, 1);
+    // The jobs end in as many rounds with fewer workers, and the fewer threads of the process
+    // contend less for its memory map: 16 jobs on 15 cores take 2 rounds of 8.
+    const std::int64_t rounds = (jobs + count - 1) / count;
+    return static_cast<int>(std::max<std::int64_t>((jobs + rounds - 1) / rounds, 1));
 }

@@ -17,4 +17,5 @@ std::int64_t physicalMemoryBytes();
 
 // One job per usable core, no more than there are jobs, and no more than keep the estimated
 // peak of that many jobs on the largest skin under half of `memory` (when known); at least 1.
+// Then as few as end the jobs in the same number of rounds.
 int defaultParallelJobs(int jobs, std::int64_t largestSkinPixels, int cores, std::int64_t memory);

@@ -86,7 +86,10 @@ protected:
     // The window made anew, the steps taken through its widgets and the skin saved as `saved`.
     // Returns the painted skin as it stood before the save.
     std::vector<TColor> saveThroughWindow(const WindowSteps& steps, const QString& saved) {
+        // The palette window goes first and is known to be gone, as in the fixture's tear-down:
+        // the main window's destructor lets go of the palette window's swatches.
         delete showpal;
+        showpal = nullptr;
         delete Form1;
         Form1 = new TForm1;
         showpal = new Tshowpal;

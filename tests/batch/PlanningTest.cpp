@@ -50,7 +50,9 @@ TEST(Outputs, TheSuffixGoesBeforeTheSkinsBmp) {
 TEST(ParallelJobs, OneACoreWhileHalfTheMemoryHoldsThem) {
     const std::int64_t gib = 1LL << 30;
     const std::int64_t big = 4096LL * 4096;
-    EXPECT_EQ(defaultParallelJobs(16, 1024 * 1024, 15, 24 * gib), 15);
+    EXPECT_EQ(defaultParallelJobs(15, 1024 * 1024, 15, 24 * gib), 15);
+    EXPECT_EQ(defaultParallelJobs(16, 1024 * 1024, 15, 24 * gib), 8);  // 2 rounds either way
+    EXPECT_EQ(defaultParallelJobs(31, 1024 * 1024, 15, 24 * gib), 11); // 3 rounds
     EXPECT_EQ(defaultParallelJobs(4, big, 15, 24 * gib), 4);
     EXPECT_EQ(defaultParallelJobs(16, big, 15, 2 * gib),
               static_cast<int>(gib / estimatedJobBytes(big)));
