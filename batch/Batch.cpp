@@ -8,8 +8,6 @@
 #include "batch/Report.h"
 #include "batch/RunJob.h"
 #include "imaging/Workers.h"
-#include "platform/image/BmpCodec.h"
-#include "platform/image/RegularFile.h"
 
 #include <QElapsedTimer>
 #include <atomic>
@@ -29,28 +27,14 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// The largest skin of the jobs in pixels, from the files' headers; a skin that cannot be read
-// counts as none, its job fails when it runs.
-std::int64_t largestSkinPixels(const std::vector<Job>& jobs) {
-    std::int64_t largest = 0;
-    for (const Job& job : jobs) {
-        if (!job.fault.isEmpty()) continue;
-        try {
-            TRegularFile file(job.skinPath);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) continue;
-            const QSize size = readBmpSize(file);
-            largest = std::max(largest, std::int64_t{size.width()} * size.height());
-        } catch (const std::exception&) {
-        }
-    }
-    return largest;
-}
-
 int parallelJobsFor(const BatchOptions& options, const std::vector<Job>& jobs) {
     const int count = static_cast<int>(jobs.size());
     if (options.parallelJobs > 0) return std::min(options.parallelJobs, std::max(count, 1));
     if (count <= 1) return 1;
-    return defaultParallelJobs(count, largestSkinPixels(jobs), usableCpuCount(),
+    QStringList skins;
+    for (const Job& job : jobs)
+        if (job.fault.isEmpty()) skins.append(job.skinPath);
+    return defaultParallelJobs(count, largestSkinPixels(skins), usableCpuCount(),
                                physicalMemoryBytes());
 }
 

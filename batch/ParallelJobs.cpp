@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/ParallelJobs.h"
 
+#include "platform/image/BmpCodec.h"
+#include "platform/image/RegularFile.h"
+
 #include <algorithm>
 
 #if defined(_WIN32)
@@ -22,6 +25,19 @@ constexpr std::int64_t kFixedBytes = 16LL * 1024 * 1024;
 
 std::int64_t estimatedJobBytes(std::int64_t pixels) {
     return pixels * kBytesPerPixel + kFixedBytes;
+}
+
+std::int64_t largestSkinPixels(const QStringList& skins) {
+    std::int64_t largest = 0;
+    for (const QString& skin : skins) {
+        try {
+            TRegularFile file(skin); // opened for reading, or refused
+            const QSize size = readBmpSize(file);
+            largest = std::max(largest, std::int64_t{size.width()} * size.height());
+        } catch (const std::exception&) {
+        }
+    }
+    return largest;
 }
 
 std::int64_t physicalMemoryBytes() {

@@ -4,6 +4,7 @@
 
 // How many jobs run at once when the command line does not say.
 
+#include <QStringList>
 #include <cstdint>
 
 // The memory one job on a skin of this many pixels takes at its peak: the 24-bit skin (4 bytes
@@ -11,6 +12,10 @@
 // count, 16 bytes a pixel when every pixel has a colour of its own), and the fixed tables of
 // the census and of the painted colours.
 std::int64_t estimatedJobBytes(std::int64_t pixels);
+
+// The pixels of the largest of the skins, from their files' headers; a file that cannot be
+// read counts as none (its job fails when it runs).
+std::int64_t largestSkinPixels(const QStringList& skins);
 
 // The machine's physical memory in bytes; 0 when the system does not say.
 std::int64_t physicalMemoryBytes();

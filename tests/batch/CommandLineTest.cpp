@@ -105,6 +105,7 @@ TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
     EXPECT_EQ(four.status, 0) << four.errors.toStdString();
     EXPECT_EQ(any.status, 0) << any.errors.toStdString();
     EXPECT_EQ(four.errors, QString()); // quiet: only failures speak
+    EXPECT_EQ(any.errors.count(QLatin1Char('\n')), 9) << any.errors.toStdString(); // no stray text
 
     const std::map<QString, QByteArray> files = filesIn(QStringLiteral("one"));
     ASSERT_EQ(files.size(), 8u);

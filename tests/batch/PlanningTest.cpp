@@ -3,7 +3,9 @@
 #include "batch/Jobs.h"
 #include "batch/JobsFile.h"
 #include "batch/ParallelJobs.h"
+#include "ui/BmpFiles.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,16 @@ TEST(ParallelJobs, OneACoreWhileHalfTheMemoryHoldsThem) {
     EXPECT_EQ(defaultParallelJobs(16, big, 15, 100 << 20), 1);
     EXPECT_EQ(defaultParallelJobs(16, big, 6, 0), 6); // memory unknown
     EXPECT_GT(physicalMemoryBytes(), 0);
+}
+
+TEST(ParallelJobs, TheLargestSkinIsReadFromTheHeaders) {
+    QTemporaryDir dir;
+    writeBmp24(dir.filePath("wide.bmp"), 70, 20, patternColor);
+    writeBmp24(dir.filePath("tall.bmp"), 30, 50, patternColor);
+    ASSERT_TRUE(writeBytes(dir.filePath("text.bmp"), "not a picture"));
+    EXPECT_EQ(largestSkinPixels({dir.filePath("wide.bmp"), dir.filePath("none.bmp"),
+                                 dir.filePath("text.bmp"), dir.filePath("tall.bmp")}),
+              30 * 50);
 }
 
 } // namespace
