@@ -147,7 +147,9 @@ TEST(Bitmap, AssignAsConvertsIntoItsOwnMemoryWhereItCan) {
         EXPECT_TRUE(target.palette().empty());
         EXPECT_EQ(target.image(), expected.image());
         EXPECT_EQ(target.image().constBits() == memory, c.inPlace);
-        if (c.shared) EXPECT_EQ(sharer.pixel(0, 0), clWhite);
+        if (c.shared) {
+            EXPECT_EQ(sharer.pixel(0, 0), clWhite);
+        }
     }
 }
 

@@ -594,8 +594,12 @@ TEST(BmpCodec, ReadingIntoAnImageUsesItsMemoryWhereItFits) {
         expectSamePixels(decoded.image, original);
         EXPECT_EQ(decoded.image.constBits() == memory, c.reused);
         EXPECT_EQ(reuse.isNull(), c.reused);
-        if (!c.reused) EXPECT_EQ(reuse, before);
-        if (c.shared) EXPECT_EQ(sharer, before);
+        if (!c.reused) {
+            EXPECT_EQ(reuse, before);
+        }
+        if (c.shared) {
+            EXPECT_EQ(sharer, before);
+        }
     }
 }
 
