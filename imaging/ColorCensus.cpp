@@ -2,19 +2,18 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ColorCensus.h"
 
-#include "imaging/ColorBits.h"
 #include "imaging/ColorRows.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
 
 #include <algorithm>
-#include <bit>
+#include <memory>
 #include <optional>
 
 namespace {
 
 // Where the scan met a colour first, and the colour, in one number: the position (pixels
-// before it in the scan) above the 24 bits of the colour.
+// before it in the scan) above the 24 bits of the colour. Ordered by position.
 using Fresh = std::uint64_t;
 constexpr Fresh freshAt(std::uint64_t position, std::uint32_t color) {
     return position << 24 | color;
@@ -23,178 +22,214 @@ constexpr std::uint32_t colorOf(Fresh fresh) {
     return static_cast<std::uint32_t>(fresh & 0x00FFFFFFu);
 }
 
-// A band lists at most this many colours in the order it meets them, 8 MiB. A band with more
-// (a skin of millions of colours) drops its lists, and the colours are found in scan order by a
-// second pass over the rows instead: lists of every colour of every band would take eight bytes
-// a colour for each band that has it, gigabytes for a large skin of all colours.
-constexpr std::size_t kMostListedPerBand = std::size_t(1) << 20;
-
-// The census of one band of rows: the pixel count of each colour, a byte per colour so that the
-// part of the table a skin touches stays in the caches, with a second table for the 256s that
-// is only made, and only touched, for the colours that get that far. Beside it the colours in
-// the order the band's scan meets them, split by the worker that merges them, unless there are
-// too many.
-class BandCensus {
+// A list that grows a chunk at a time and never moves what it holds, so a list of millions
+// never needs room for twice its size while it grows.
+class FreshList {
 public:
-    void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers) {
-        fresh_.resize(static_cast<std::size_t>(mergers));
-        const auto mergerMask = static_cast<std::uint32_t>(mergers - 1);
-        std::size_t listed = 0;
-        forEachColorRow(
-            bitmap, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
-                const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
-                for (int x = 0; x < width; ++x) {
-                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
-                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
-                    std::uint8_t& low = low_.atSlot(slot);
-                    if (low == 0 && (!high_ || high_->atSlot(slot) == 0) && !overflowed_) {
-                        if (++listed <= kMostListedPerBand)
-                            fresh_[mergerOf(slot, mergerMask)].push_back(
-                                freshAt(rowStart + x, color));
-                        else
-                            dropLists();
-                    }
-                    if (++low == 0) {
-                        if (!high_) high_.emplace();
-                        ++high_->atSlot(slot);
-                    }
-                }
-            });
+    void push(Fresh fresh) {
+        if ((size_ & kChunkMask) == 0)
+            chunks_.push_back(std::make_unique_for_overwrite<Fresh[]>(kChunk));
+        chunks_.back()[size_ & kChunkMask] = fresh;
+        ++size_;
     }
+    std::size_t size() const { return size_; }
+    Fresh operator[](std::size_t i) const { return chunks_[i >> kChunkBits][i & kChunkMask]; }
 
-    std::uint32_t countOf(std::uint32_t slot) {
-        const std::uint32_t high = high_ ? high_->atSlot(slot) : 0;
-        return high << 8 | low_.atSlot(slot);
-    }
-
-    bool overflowed() const { return overflowed_; }
-    void dropLists() {
-        overflowed_ = true;
-        fresh_ = std::vector<std::vector<Fresh>>(fresh_.size());
-    }
-    const std::vector<Fresh>& freshFor(int merger) const { return fresh_[merger]; }
-
-    // The merger of a colour: colours are dealt out by 64-slot line of the byte table.
-    static std::size_t mergerOf(std::uint32_t slot, std::uint32_t mergerMask) {
-        return (slot >> 6) & mergerMask;
+    // The number of entries before `fresh`: the list is in increasing order.
+    std::size_t countBelow(Fresh fresh) const {
+        std::size_t low = 0, high = size_;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if ((*this)[middle] < fresh)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
     }
 
 private:
-    ColorTable<std::uint8_t> low_;
-    std::optional<ColorTable<std::uint32_t>> high_;
-    std::vector<std::vector<Fresh>> fresh_;
-    bool overflowed_ = false;
+    static constexpr int kChunkBits = 16;
+    static constexpr std::size_t kChunk = std::size_t(1) << kChunkBits;
+    static constexpr std::size_t kChunkMask = kChunk - 1;
+
+    std::vector<std::unique_ptr<Fresh[]>> chunks_;
+    std::size_t size_ = 0;
 };
 
-// The count of a colour over all bands when band `b` is the first that has it; nothing when
-// an earlier band has it too.
-std::optional<std::uint32_t> countIfFirstIn(std::vector<BandCensus>& bands, std::size_t b,
-                                            std::uint32_t slot) {
-    for (std::size_t e = 0; e < b; ++e)
-        if (bands[e].countOf(slot) != 0) return std::nullopt;
-    std::uint32_t count = 0;
-    for (std::size_t later = b; later < bands.size(); ++later)
-        count += bands[later].countOf(slot);
-    return count;
-}
+// The colour table is dealt out to the workers in runs of whole bins of 256 slots (a few cache
+// lines of the byte table, so no two workers write the same line). A bin holds colours of
+// equal high bits, the colours of one area of a skin: neighbouring pixels mostly fall to the
+// same worker.
+constexpr int kBinShift = 8;
+constexpr std::uint32_t kBins = std::uint32_t(1) << (24 - kBinShift);
+// The bins are weighed on every this-many-th row only: an even share needs no exact count.
+constexpr int kWeighedRowStride = 8;
 
-// The colours that band `b` is the first to have, in the order its scan meets them, each with
-// its count over all bands: a second pass over the band's rows.
-std::vector<TColorCount> colorsFirstIn(const TBitmap& bitmap, std::vector<BandCensus>& bands, int b,
-                                       int firstRow, int endRow) {
-    ColorBits met;
-    std::vector<TColorCount> first;
-    forEachColorRow(bitmap, firstRow, endRow, [&](int, const std::uint32_t* words, int width) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t color = words[x] & 0x00FFFFFFu;
-            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
-            if (met.testAndSet(slot)) continue;
-            if (const auto count = countIfFirstIn(bands, static_cast<std::size_t>(b), slot))
-                first.push_back(
-                    {TColor(static_cast<std::int32_t>(color)), static_cast<std::int32_t>(*count)});
-        }
+// The first bin of each worker's run, and kBins at the end: runs of about equally many pixels,
+// weighed on a sample of the rows (each band of rows by a worker of its own).
+std::vector<std::uint32_t> binRuns(const TBitmap& bitmap, int workers) {
+    std::vector<std::uint32_t> firstBin(static_cast<std::size_t>(workers) + 1, kBins);
+    firstBin[0] = 0;
+    if (workers == 1) return firstBin;
+    std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(workers));
+    runWorkers(workers, [&](int w) {
+        std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(w)];
+        weight.assign(kBins, 0);
+        int first = bandStart(bitmap, w, workers);
+        first += (kWeighedRowStride - first % kWeighedRowStride) % kWeighedRowStride;
+        const int end = bandStart(bitmap, w + 1, workers);
+        for (int y = first; y < end; y += kWeighedRowStride)
+            forEachColorRow(bitmap, y, y + 1, [&](int, const std::uint32_t* words, int width) {
+                for (int x = 0; x < width; ++x)
+                    ++weight[ColorTable<std::uint8_t>::slotOf(words[x] & 0x00FFFFFFu) >> kBinShift];
+            });
     });
-    return first;
+    std::vector<std::uint64_t> total(kBins);
+    std::uint64_t all = 0;
+    for (std::uint32_t bin = 0; bin < kBins; ++bin) {
+        for (const std::vector<std::uint32_t>& weight : weights)
+            total[bin] += weight[bin];
+        all += total[bin];
+    }
+    std::uint64_t before = 0;
+    std::size_t next = 1;
+    for (std::uint32_t bin = 0; bin < kBins && next < firstBin.size() - 1; ++bin) {
+        while (next < firstBin.size() - 1 && before >= all * next / workers)
+            firstBin[next++] = bin;
+        before += total[bin];
+    }
+    return firstBin;
 }
 
-struct Merged {
-    Fresh fresh;
-    std::int32_t count;
+// The census of the colours of one run of bins: every pixel of the bitmap is looked at, in scan
+// order, and those of the run counted. The pixel count of each colour takes a byte of the table
+// the workers share, so that the part of it a skin touches stays in the caches, with a second
+// table for the 256s that is only made, and only touched, for the colours that get that far.
+// Beside it the run's colours in the order the scan meets them.
+class RunCensus {
+public:
+    void count(const TBitmap& bitmap, ColorTable<std::uint8_t>& low, std::uint32_t firstBin,
+               std::uint32_t endBin) {
+        const std::uint32_t firstSlot = firstBin << kBinShift;
+        const std::uint32_t runSlots = (endBin - firstBin) << kBinShift;
+        const bool everyColor = runSlots == kBins << kBinShift;
+        std::vector<std::uint32_t> mine(static_cast<std::size_t>(bitmap.width()));
+        forEachColorRow(
+            bitmap, 0, bitmap.height(), [&](int y, const std::uint32_t* words, int width) {
+                const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
+                auto countAt = [&](std::uint32_t x) {
+                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
+                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+                    std::uint8_t& count = low.atSlot(slot);
+                    if (count == 0 && (!high_ || high_->atSlot(slot) == 0))
+                        fresh_.push(freshAt(rowStart + x, color));
+                    if (++count == 0) {
+                        if (!high_) high_.emplace();
+                        ++high_->atSlot(slot);
+                    }
+                };
+                if (everyColor) {
+                    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x)
+                        countAt(x);
+                    return;
+                }
+                // The run's pixels of the row picked out first without a branch: neighbouring
+                // pixels of a grainy area often fall to different runs, past any prediction.
+                std::size_t picked = 0;
+                for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x) {
+                    mine[picked] = x;
+                    const std::uint32_t slot =
+                        ColorTable<std::uint8_t>::slotOf(words[x] & 0x00FFFFFFu);
+                    picked += slot - firstSlot < runSlots ? 1 : 0;
+                }
+                for (std::size_t i = 0; i < picked; ++i)
+                    countAt(mine[i]);
+            });
+    }
+
+    std::int32_t countOf(const ColorTable<std::uint8_t>& low, std::uint32_t slot) const {
+        const std::uint32_t high = high_ ? high_->atSlot(slot) : 0;
+        return static_cast<std::int32_t>(high << 8 | low.atSlot(slot));
+    }
+
+    const FreshList& fresh() const { return fresh_; }
+
+private:
+    std::optional<ColorTable<std::uint32_t>> high_;
+    FreshList fresh_;
 };
 
-// The colours of one merger, each with its count over all bands, in the order of the scan. A
-// colour of band b is new unless an earlier band has it.
-std::vector<Merged> mergeBands(std::vector<BandCensus>& bands, int merger) {
-    std::vector<Merged> merged;
-    for (std::size_t b = 0; b < bands.size(); ++b)
-        for (const Fresh fresh : bands[b].freshFor(merger)) {
-            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh));
-            if (const auto count = countIfFirstIn(bands, b, slot))
-                merged.push_back({fresh, static_cast<std::int32_t>(*count)});
-        }
-    return merged;
+// The number of entries of all runs met before position `position`.
+std::size_t colorsBefore(const std::vector<RunCensus>& runs, std::uint64_t position) {
+    std::size_t before = 0;
+    for (const RunCensus& run : runs)
+        before += run.fresh().countBelow(freshAt(position, 0));
+    return before;
 }
 
-// One list in scan order from lists in scan order (a power of two of them), merged two at a
-// time, the pairs of each round at once.
-std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
-    while (lists.size() > 1) {
-        std::vector<std::vector<Merged>> next(lists.size() / 2);
-        runWorkers(static_cast<int>(next.size()), [&](int pair) {
-            const std::vector<Merged>& a = lists[2 * pair];
-            const std::vector<Merged>& b = lists[2 * pair + 1];
-            next[pair].resize(a.size() + b.size());
-            std::merge(a.begin(), a.end(), b.begin(), b.end(), next[pair].begin(),
-                       [](const Merged& x, const Merged& y) { return x.fresh < y.fresh; });
-        });
-        lists = std::move(next);
+// The least position before which the scan meets at least `wanted` colours of all runs.
+std::uint64_t positionWithColorsBefore(const std::vector<RunCensus>& runs, std::size_t wanted,
+                                       std::uint64_t pixels) {
+    std::uint64_t low = 0, high = pixels;
+    while (low < high) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        if (colorsBefore(runs, middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return std::move(lists.front());
+    return low;
 }
 
 } // namespace
 
-// The rows are cut into one band per worker and each band is counted on its own; then each
-// worker merges the bands' counts of the colours dealt to it. The mergers' lists, each in scan
-// order, are merged last by position, so the result does not depend on the number of workers.
-// When a band has too many colours to list, each band instead passes over its rows again for
-// the colours it is the first to have, and the bands' results follow one another.
+// Each worker takes a run of the colour table's slots and counts the pixels of those colours
+// over the whole bitmap, so no colour is counted by two workers and no count needs merging.
+// The runs' lists of colours, each in scan order, are merged by position last, each worker
+// writing one stretch of positions, so the result does not depend on the number of workers.
 std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
     if (bitmap.empty()) return {};
-    workers = static_cast<int>(
-        std::bit_floor(static_cast<unsigned>(std::clamp(workers, 1, bitmap.height()))));
-    std::vector<BandCensus> bands(static_cast<std::size_t>(workers));
+    workers = std::clamp(workers, 1, 64);
+    const std::vector<std::uint32_t> firstBin = binRuns(bitmap, workers);
+    ColorTable<std::uint8_t> low;
+    std::vector<RunCensus> runs(static_cast<std::size_t>(workers));
     runWorkers(workers, [&](int w) {
-        bands[w].count(bitmap, bandStart(bitmap, w, workers), bandStart(bitmap, w + 1, workers),
-                       workers);
+        if (firstBin[w] < firstBin[w + 1]) runs[w].count(bitmap, low, firstBin[w], firstBin[w + 1]);
     });
-    if (std::any_of(bands.begin(), bands.end(),
-                    [](const BandCensus& band) { return band.overflowed(); })) {
-        std::vector<std::vector<TColorCount>> first(static_cast<std::size_t>(workers));
-        runWorkers(workers, [&](int w) {
-            bands[w].dropLists();
-            first[w] = colorsFirstIn(bitmap, bands, w, bandStart(bitmap, w, workers),
-                                     bandStart(bitmap, w + 1, workers));
-        });
-        bands.clear();
-        std::size_t total = 0;
-        for (const std::vector<TColorCount>& part : first)
-            total += part.size();
-        std::vector<TColorCount> colors;
-        colors.reserve(total);
-        for (std::vector<TColorCount>& part : first) {
-            colors.insert(colors.end(), part.begin(), part.end());
-            part = {};
-        }
-        return colors;
-    }
-    std::vector<std::vector<Merged>> merged(static_cast<std::size_t>(workers));
-    runWorkers(workers, [&](int w) { merged[w] = mergeBands(bands, w); });
-    bands.clear();
 
-    const std::vector<Merged> all = mergeByPosition(std::move(merged));
-    std::vector<TColorCount> colors(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        colors[i] = {TColor(static_cast<std::int32_t>(colorOf(all[i].fresh))), all[i].count};
+    std::size_t total = 0;
+    for (const RunCensus& run : runs)
+        total += run.fresh().size();
+    const std::uint64_t pixels = std::uint64_t(bitmap.width()) * std::uint64_t(bitmap.height());
+    std::vector<TColorCount> colors(total);
+    runWorkers(workers, [&](int w) {
+        const std::size_t first = total * static_cast<std::size_t>(w) / workers;
+        const std::size_t end = total * static_cast<std::size_t>(w + 1) / workers;
+        if (first == end) return;
+        // The stretch of positions whose colours go to entries first..end-1.
+        const Fresh from = freshAt(positionWithColorsBefore(runs, first, pixels), 0);
+        const Fresh to = freshAt(positionWithColorsBefore(runs, end, pixels), 0);
+        std::vector<std::size_t> next(runs.size()), stop(runs.size());
+        std::size_t out = 0;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            next[r] = runs[r].fresh().countBelow(from);
+            stop[r] = runs[r].fresh().countBelow(to);
+            out += next[r];
+        }
+        for (; out < end; ++out) {
+            std::size_t earliest = runs.size();
+            Fresh best = ~Fresh(0);
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                if (next[r] < stop[r] && runs[r].fresh()[next[r]] < best) {
+                    best = runs[r].fresh()[next[r]];
+                    earliest = r;
+                }
+            ++next[earliest];
+            const std::uint32_t color = colorOf(best);
+            colors[out] = {TColor(static_cast<std::int32_t>(color)),
+                           runs[earliest].countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
+        }
+    });
     return colors;
 }

@@ -8,6 +8,6 @@
 #include <vector>
 
 // The distinct colours of a bitmap with their pixel counts, in the order the scan first meets
-// them: rows from the top, each row from the left. `workers` threads (rounded down to a power
-// of two) share the work; the result is the same for any number of them.
+// them: rows from the top, each row from the left. `workers` threads (at most 64) share the
+// work; the result is the same for any number of them.
 std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers);

@@ -26,6 +26,7 @@ public:
     }
 
     T& atSlot(std::uint32_t slot) { return values_.get()[slot]; }
+    const T& atSlot(std::uint32_t slot) const { return values_.get()[slot]; }
     T& operator[](std::uint32_t color) { return atSlot(slotOf(color)); }
 
 private:
