@@ -8,39 +8,77 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <numeric>
+#include <span>
 #include <utility>
 
 namespace {
 
-// Census indices, greatest count first, each as (~count << 32) | index: a radix sort on the
-// count, a byte at a time, that skips the bytes all counts have in common.
-std::vector<std::uint64_t> byCountDescending(const std::vector<TColorCount>& colors) {
-    const std::size_t n = colors.size();
-    std::vector<std::uint64_t> keys(n), spare(n);
-    std::array<std::array<std::size_t, 256>, 4> histogram{};
-    for (std::size_t e = 0; e < n; ++e) {
-        const auto key = ~static_cast<std::uint32_t>(colors[e].count);
-        keys[e] = (std::uint64_t(key) << 32) | e;
-        for (int d = 0; d < 4; ++d)
-            ++histogram[d][(key >> (8 * d)) & 0xFF];
+// The entries whose count is above the least, grouped by count from the greatest down, each
+// group in census order: `where` lists their census indices, and `phases` the counts with the
+// first place of their group (and the end of the last one). Each such entry's count field is
+// left holding ~(its index in `where`). The counts a little above the
+// least are dealt out through a table with one bucket per count; the few entries of counts
+// past it (each has more than that many pixels) are sorted.
+struct ByCount {
+    struct Phase {
+        std::int32_t count;
+        std::size_t first;
+    };
+    std::vector<std::int32_t> where;
+    std::vector<Phase> phases;
+};
+
+ByCount trackAboveLeast(std::vector<TColorCount>& colors, std::int32_t least) {
+    constexpr std::int64_t kBuckets = 1 << 16;
+    auto bucketOf = [least](std::int32_t count) { return std::int64_t(count) - least - 1; };
+    std::vector<std::size_t> inBucket(kBuckets);
+    std::vector<std::uint64_t> large; // (~count << 32) | index
+    for (std::size_t e = 0; e < colors.size(); ++e) {
+        const std::int64_t bucket = bucketOf(colors[e].count);
+        if (bucket < 0) continue;
+        if (bucket < kBuckets)
+            ++inBucket[static_cast<std::size_t>(bucket)];
+        else
+            large.push_back(std::uint64_t(~static_cast<std::uint32_t>(colors[e].count)) << 32 | e);
     }
-    for (int d = 0; d < 4; ++d) {
-        auto& start = histogram[d];
-        if (std::find(start.begin(), start.end(), n) != start.end()) continue;
-        std::size_t sum = 0;
-        for (std::size_t& bucket : start)
-            sum += std::exchange(bucket, sum);
-        for (const std::uint64_t key : keys)
-            spare[start[(key >> (32 + 8 * d)) & 0xFF]++] = key;
-        keys.swap(spare);
+    std::sort(large.begin(), large.end());
+
+    ByCount byCount;
+    std::size_t placed = 0;
+    for (const std::uint64_t key : large) {
+        const auto count = static_cast<std::int32_t>(~static_cast<std::uint32_t>(key >> 32));
+        if (byCount.phases.empty() || byCount.phases.back().count != count)
+            byCount.phases.push_back({count, placed});
+        ++placed;
     }
-    return keys;
+    // From here on `inBucket` holds each bucket's next place.
+    for (std::int64_t bucket = kBuckets - 1; bucket >= 0; --bucket) {
+        std::size_t& size = inBucket[static_cast<std::size_t>(bucket)];
+        if (size == 0) continue;
+        byCount.phases.push_back({static_cast<std::int32_t>(bucket + least + 1), placed});
+        placed += std::exchange(size, placed);
+    }
+    byCount.phases.push_back({least, placed});
+
+    byCount.where.resize(placed);
+    for (std::size_t k = 0; k < large.size(); ++k) {
+        const auto e = static_cast<std::uint32_t>(large[k]);
+        byCount.where[k] = static_cast<std::int32_t>(e);
+        colors[e].count = ~static_cast<std::int32_t>(k);
+    }
+    for (std::size_t e = 0; e < colors.size(); ++e) {
+        const std::int64_t bucket = bucketOf(colors[e].count);
+        if (bucket < 0 || bucket >= kBuckets) continue;
+        const std::size_t k = inBucket[static_cast<std::size_t>(bucket)]++;
+        byCount.where[k] = static_cast<std::int32_t>(e);
+        colors[e].count = ~static_cast<std::int32_t>(k);
+    }
+    return byCount;
 }
 
 // Puts distinct positions in increasing order: through the bitmap `marks` (all clear, and
 // clear again afterwards) when they lie close together, otherwise by sorting.
-void sortPositions(std::vector<std::int32_t>& positions, std::vector<std::uint64_t>& marks) {
+void sortPositions(std::span<std::int32_t> positions, std::vector<std::uint64_t>& marks) {
     const auto [low, high] = std::minmax_element(positions.begin(), positions.end());
     const std::size_t firstWord = static_cast<std::size_t>(*low) / 64;
     const std::size_t lastWord = static_cast<std::size_t>(*high) / 64;
@@ -56,49 +94,52 @@ void sortPositions(std::vector<std::int32_t>& positions, std::vector<std::uint64
             positions[k++] = static_cast<std::int32_t>(w * 64 + std::countr_zero(marks[w]));
 }
 
-// The census index of the entry at each position of the selection sort's arrangement.
+// Puts the entries in the arrangement a selection sort on the count gives: at each position,
+// the first remaining entry of the greatest remaining count, swapped into place.
 //
-// The selection sort picks, at each position, the first remaining entry of the greatest
-// remaining count and swaps it into place. While that count is M, the entries it picks are the
-// count-M entries in the order of their current positions, and a swap moves only the entry it
-// displaces, which has a smaller count. So the ranking runs in phases, one per count from the
-// greatest down: sort the current positions of the count-M entries, swap each into the next
-// place, and note where the displaced entries went. The last phase finds its entries already
-// in place. The result is the selection sort's arrangement in O(n log n).
-//
-// The ranking by count is made before the position tables, and all of them are released on
-// return, before `ranked` is made: for a skin of millions of colours they are the largest part of
-// a census's memory.
-std::vector<std::int32_t> selectionOrder(const std::vector<TColorCount>& colors) {
-    const std::size_t n = colors.size();
-    const std::vector<std::uint64_t> byCount = byCountDescending(colors);
-    std::vector<std::int32_t> at(n);    // census index of the entry at each position
-    std::vector<std::int32_t> where(n); // position of each census entry
-    std::iota(at.begin(), at.end(), 0);
-    std::iota(where.begin(), where.end(), 0);
+// While that count is M, the entries the sort picks are the count-M entries in the order of
+// their current positions, and a swap moves only the entry it displaces, which has a smaller
+// count. So the ranking runs in phases, one per count from the greatest down: sort the current
+// positions of the count-M entries, swap each into the next place, and note where the
+// displaced entries went; the entries placed never move again. The phase of the least count
+// finds its entries already in place, so only the entries above it are tracked: in a skin of
+// millions of colours most colours have the least count, one pixel, and the table of
+// positions stays small. While an entry is tracked, its count field holds ~(its index in that
+// table), a negative number; its phase puts the count back. O(n log n) in all.
+void arrangeAsSelectionSort(std::vector<TColorCount>& entries) {
+    if (entries.empty()) return;
+    const std::int32_t least =
+        std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.count < b.count;
+        })->count;
+    ByCount byCount = trackAboveLeast(entries, least);
+    std::vector<std::int32_t>& where = byCount.where; // current position of each tracked entry
 
-    std::vector<std::uint64_t> marks(n / 64 + 1);
-    std::vector<std::int32_t> positions;
-    for (std::size_t first = 0; first < n;) {
-        const std::uint64_t phaseCount = byCount[first] >> 32;
-        std::size_t last = first;
-        while (last < n && (byCount[last] >> 32) == phaseCount)
-            ++last;
-        if (last == n) break;
-        positions.clear();
-        for (std::size_t k = first; k < last; ++k)
-            positions.push_back(where[static_cast<std::uint32_t>(byCount[k])]);
+    // A swap reaches the entry it displaces and that entry's position at random places: both
+    // are fetched a few dozen swaps ahead.
+    constexpr std::size_t kAhead = 64;
+    std::vector<std::uint64_t> marks(entries.size() / 64 + 1);
+    for (std::size_t phase = 0; phase + 1 < byCount.phases.size(); ++phase) {
+        const std::size_t first = byCount.phases[phase].first;
+        const std::size_t last = byCount.phases[phase + 1].first;
+        const std::span<std::int32_t> positions(where.data() + first, last - first);
         sortPositions(positions, marks);
         for (std::size_t t = 0; t < positions.size(); ++t) {
-            const auto place = static_cast<std::int32_t>(first + t);
-            const std::int32_t from = positions[t];
-            std::swap(at[place], at[from]);
-            where[at[place]] = place;
-            where[at[from]] = from;
+            if (t + kAhead < positions.size())
+                __builtin_prefetch(&entries[static_cast<std::size_t>(positions[t + kAhead])]);
+            if (t + kAhead / 2 < positions.size()) {
+                const std::int32_t tag =
+                    entries[static_cast<std::size_t>(positions[t + kAhead / 2])].count;
+                if (tag < 0) __builtin_prefetch(&where[static_cast<std::size_t>(~tag)]);
+            }
+            const std::size_t place = first + t;
+            const auto from = static_cast<std::size_t>(positions[t]);
+            std::swap(entries[place], entries[from]);
+            entries[place].count = byCount.phases[phase].count;
+            if (const std::int32_t tag = entries[from].count; tag < 0)
+                where[static_cast<std::size_t>(~tag)] = static_cast<std::int32_t>(from);
         }
-        first = last;
     }
-    return at;
 }
 
 } // namespace
@@ -113,10 +154,8 @@ void Tmakepalette::Census(const TBitmap& bitmap) {
 }
 
 void Tmakepalette::Rank() {
-    const std::vector<std::int32_t> at = selectionOrder(colors);
-    ranked.resize(colors.size());
-    for (std::size_t i = 0; i < colors.size(); ++i)
-        ranked[i] = colors[at[i]];
+    ranked = colors;
+    arrangeAsSelectionSort(ranked);
 }
 
 std::int32_t Tmakepalette::IndexOf(TColor color) const {

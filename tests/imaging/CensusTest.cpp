@@ -99,6 +99,23 @@ TEST(Census, RankingIsThatOfTheSelectionSort) {
     }
 }
 
+// Counts far apart, of tens of thousands of pixels and of one or two, as a skin with a few
+// large areas has them.
+TEST(Census, RankingWithCountsFarApartIsThatOfTheSelectionSort) {
+    std::mt19937 random(11);
+    const std::vector<std::int32_t> counts = {1, 2, 3, 70000, 65538, 65537, 65536, 1 << 24};
+    for (int round = 0; round < 10; ++round) {
+        Tmakepalette census(TBitmap{});
+        for (int i = 0; i < 2000; ++i) {
+            const auto pick = std::uniform_int_distribution<std::size_t>(
+                0, round % 2 == 0 ? counts.size() - 1 : 3)(random);
+            census.colors.push_back({TColor(i), counts[pick] + round % 3});
+        }
+        census.Rank();
+        ASSERT_EQ(census.ranked, selectionSorted(census.colors)) << "round " << round;
+    }
+}
+
 // The census written out pixel by pixel through pixel(), for every pixel format, shared out
 // to any number of workers.
 TEST(Census, CountsThePixelColoursOfEveryFormat) {
