@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -23,12 +28,26 @@ constexpr std::uint32_t colorOf(Fresh fresh) {
 }
 
 // A list that grows a chunk at a time and never moves what it holds, so a list of millions
-// never needs room for twice its size while it grows.
+// never needs room for twice its size while it grows. The chunks are mapped straight from the
+// system where it allows, so that they go back to it when the list goes: the allocator would
+// keep the freed chunks of every worker's arena, a hundred megabytes for a skin of all colours,
+// beside the census and its ranking made next.
 class FreshList {
 public:
+    FreshList() = default;
+    FreshList(const FreshList&) = delete;
+    FreshList& operator=(const FreshList&) = delete;
+    FreshList(FreshList&&) = default;
+    ~FreshList() {
+        for (Fresh* chunk : chunks_)
+            if (chunk) release(chunk);
+    }
+
     void push(Fresh fresh) {
-        if ((size_ & kChunkMask) == 0)
-            chunks_.push_back(std::make_unique_for_overwrite<Fresh[]>(kChunk));
+        if ((size_ & kChunkMask) == 0) {
+            chunks_.push_back(nullptr);
+            chunks_.back() = allocate();
+        }
         chunks_.back()[size_ & kChunkMask] = fresh;
         ++size_;
     }
@@ -49,11 +68,30 @@ public:
     }
 
 private:
-    static constexpr int kChunkBits = 16;
+    static constexpr int kChunkBits = 17; // 1 MiB a chunk
     static constexpr std::size_t kChunk = std::size_t(1) << kChunkBits;
     static constexpr std::size_t kChunkMask = kChunk - 1;
+    static constexpr std::size_t kChunkBytes = kChunk * sizeof(Fresh);
 
-    std::vector<std::unique_ptr<Fresh[]>> chunks_;
+    static Fresh* allocate() {
+#if defined(__linux__)
+        void* chunk =
+            mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (chunk == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<Fresh*>(chunk);
+#else
+        return new Fresh[kChunk];
+#endif
+    }
+    static void release(Fresh* chunk) {
+#if defined(__linux__)
+        munmap(chunk, kChunkBytes);
+#else
+        delete[] chunk;
+#endif
+    }
+
+    std::vector<Fresh*> chunks_;
     std::size_t size_ = 0;
 };
 

@@ -11,19 +11,41 @@
 #include <bit>
 #include <cassert>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace {
 
+// The colour cube in cells of 4 x 4 x 4 colours, the cells grouped in blocks of 4 x 4 x 4
+// cells: a cell's number is its block's number (by blue, green, red) times 64 plus its place
+// in the block, so the cells of a block follow one another.
 constexpr int kCellBits = 2;
 constexpr int kCellSide = 1 << kCellBits;
-constexpr int kCellsPerSide = 256 / kCellSide;
-constexpr int kCells = kCellsPerSide * kCellsPerSide * kCellsPerSide;
+constexpr int kBlockSide = 4 * kCellSide;
+constexpr int kBlocksPerSide = 256 / kBlockSide;
+constexpr int kCellsPerBlock = 64;
+constexpr int kCells = kBlocksPerSide * kBlocksPerSide * kBlocksPerSide * kCellsPerBlock;
 
+constexpr int cellOf(int red, int green, int blue) {
+    const int block = ((blue >> 4) * kBlocksPerSide + (green >> 4)) * kBlocksPerSide + (red >> 4);
+    return block * kCellsPerBlock + ((blue >> 2 & 3) << 4 | (green >> 2 & 3) << 2 | (red >> 2 & 3));
+}
 int cellOf(TColor color) {
-    return ((color.blue() >> kCellBits) * kCellsPerSide + (color.green() >> kCellBits)) *
-               kCellsPerSide +
-           (color.red() >> kCellBits);
+    return cellOf(color.red(), color.green(), color.blue());
+}
+// The lowest red, green and blue of a cell or of a block.
+struct Corner {
+    int red, green, blue;
+};
+constexpr Corner cornerOf(int cell) {
+    const int block = cell / kCellsPerBlock, inBlock = cell % kCellsPerBlock;
+    return {block % kBlocksPerSide * kBlockSide + (inBlock & 3) * kCellSide,
+            block / kBlocksPerSide % kBlocksPerSide * kBlockSide + (inBlock >> 2 & 3) * kCellSide,
+            block / (kBlocksPerSide * kBlocksPerSide) * kBlockSide + (inBlock >> 4) * kCellSide};
+}
+// The bit of a colour in its cell's word: (blue % 4) * 16 + (green % 4) * 4 + red % 4.
+constexpr int bitOf(int red, int green, int blue) {
+    return (blue & 3) << 4 | (green & 3) << 2 | (red & 3);
 }
 
 // A squared distance and a palette index in one number, ordered by distance, then by index.
@@ -46,15 +68,14 @@ TColor colorOf(const TColorCount& entry) {
 } // namespace
 
 // The colours to search, one bit each, laid out by cell: the 64 colours of a cell are the 64
-// bits of one word (bit (blue % 4) * 16 + (green % 4) * 4 + red % 4 of the cell's word). 2 MiB
-// whatever the number of colours, so a skin of millions of colours costs no list of them.
+// bits of one word. 2 MiB whatever the number of colours, so a skin of millions of colours
+// costs no list of them.
 struct NearestPalette::QueriesByCell {
     template <class Colors> explicit QueriesByCell(const Colors& colors) : words(kCells) {
         for (const auto& entry : colors) {
             const TColor color = colorOf(entry);
-            const int bit =
-                ((color.blue() & 3) << 4) | ((color.green() & 3) << 2) | (color.red() & 3);
-            words[static_cast<std::size_t>(cellOf(color))] |= std::uint64_t{1} << bit;
+            words[static_cast<std::size_t>(cellOf(color))] |=
+                std::uint64_t{1} << bitOf(color.red(), color.green(), color.blue());
         }
         colorsBefore.resize(kCells + 1);
         for (int cell = 0; cell < kCells; ++cell)
@@ -62,10 +83,17 @@ struct NearestPalette::QueriesByCell {
     }
 
     static TColor colorAt(int cell, int bit) {
-        const int red = cell % kCellsPerSide * kCellSide + (bit & 3);
-        const int green = cell / kCellsPerSide % kCellsPerSide * kCellSide + (bit >> 2 & 3);
-        const int blue = cell / (kCellsPerSide * kCellsPerSide) * kCellSide + (bit >> 4);
-        return TColor::fromRgb(red, green, blue);
+        const Corner corner = cornerOf(cell);
+        return TColor::fromRgb(corner.red + (bit & 3), corner.green + (bit >> 2 & 3),
+                               corner.blue + (bit >> 4));
+    }
+
+    bool has(std::uint32_t color) const {
+        const int red = static_cast<int>(color & 0xFF), green = static_cast<int>(color >> 8 & 0xFF),
+                  blue = static_cast<int>(color >> 16 & 0xFF);
+        return (words[static_cast<std::size_t>(cellOf(red, green, blue))] >>
+                    bitOf(red, green, blue) &
+                1) != 0;
     }
 
     // The first cell of `part` of `parts` runs of cells with about equally many colours.
@@ -88,57 +116,73 @@ struct NearestPalette::QueriesByCell {
 };
 
 // The entries as the searches of one cell need them: those that can be nearest to some colour
-// of the cell, by their distance from it.
+// of the cell, by their distance from it. They are picked from those that can be nearest to
+// some colour of the cell's block, picked once for all the block's cells: an entry nearest to
+// a colour is within the least distance in which one entry reaches the whole block, as it is
+// for the cell, so no entry that can win is left out.
 class NearestPalette::CellSearch {
 public:
-    explicit CellSearch(const NearestPalette& palette)
-        : palette_(palette), nearest_(palette.red_.size()), farthest_(palette.red_.size()) {}
+    explicit CellSearch(const NearestPalette& palette) {
+        for (std::size_t e = 0; e < palette.red_.size(); ++e)
+            entries_.push_back(
+                {0, palette.red_[e], palette.green_[e], palette.blue_[e], palette.index_[e]});
+    }
 
     void enter(int cell) {
-        const int lowR = cell % kCellsPerSide * kCellSide;
-        const int lowG = cell / kCellsPerSide % kCellsPerSide * kCellSide;
-        const int lowB = cell / (kCellsPerSide * kCellsPerSide) * kCellSide;
-        const int highR = lowR + kCellSide - 1, highG = lowG + kCellSide - 1,
-                  highB = lowB + kCellSide - 1;
-        const auto& red = palette_.red_;
-        const auto& green = palette_.green_;
-        const auto& blue = palette_.blue_;
-        // Squared distances of every entry from the cell's nearest and farthest colour.
-        for (std::size_t e = 0; e < red.size(); ++e) {
-            const int nr = std::max({lowR - red[e], red[e] - highR, 0});
-            const int ng = std::max({lowG - green[e], green[e] - highG, 0});
-            const int nb = std::max({lowB - blue[e], blue[e] - highB, 0});
-            nearest_[e] = nr * nr + ng * ng + nb * nb;
-            const int fr = std::max(red[e] - lowR, highR - red[e]);
-            const int fg = std::max(green[e] - lowG, highG - green[e]);
-            const int fb = std::max(blue[e] - lowB, highB - blue[e]);
-            farthest_[e] = fr * fr + fg * fg + fb * fb;
+        const int block = cell / kCellsPerBlock;
+        if (block != block_) {
+            block_ = block;
+            pick(entries_, cornerOf(block * kCellsPerBlock), kBlockSide, inBlock_);
         }
-        const int within = *std::min_element(farthest_.begin(), farthest_.end());
-        candidates_.clear();
-        for (std::size_t e = 0; e < red.size(); ++e)
-            if (nearest_[e] <= within)
-                candidates_.push_back(
-                    {rankOf(nearest_[e], palette_.index_[e]), red[e], green[e], blue[e]});
-        std::sort(candidates_.begin(), candidates_.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.reach < b.reach; });
+        pick(inBlock_, cornerOf(cell), kCellSide, inCell_);
+        std::sort(inCell_.begin(), inCell_.end(),
+                  [](const Entry& a, const Entry& b) { return a.reach < b.reach; });
     }
 
     int indexOf(TColor color) const {
         const int red = color.red(), green = color.green(), blue = color.blue();
         std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-        for (const Candidate& c : candidates_) {
+        for (const Entry& c : inCell_) {
             if (c.reach > best) break; // neither this entry nor any after it can win
             const int dr = c.red - red, dg = c.green - green, db = c.blue - blue;
-            best = std::min(best, rankOf(dr * dr + dg * dg + db * db, 0) | (c.reach & 0xFFu));
+            best = std::min(best, rankOf(dr * dr + dg * dg + db * db, c.index));
         }
         return static_cast<int>(best & 0xFFu);
     }
 
 private:
-    const NearestPalette& palette_;
-    std::vector<std::int32_t> nearest_, farthest_;
-    std::vector<Candidate> candidates_;
+    struct Entry {
+        std::uint32_t reach; // rankOf(least squared distance from the cell, index)
+        std::int32_t red, green, blue, index;
+    };
+
+    // The entries of `from` that can be nearest to some colour of the cube of `side` colours
+    // from `low`: those no farther from it than the least distance within which one of them
+    // reaches the whole cube.
+    static void pick(const std::vector<Entry>& from, Corner low, int side,
+                     std::vector<Entry>& picked) {
+        const int highR = low.red + side - 1, highG = low.green + side - 1,
+                  highB = low.blue + side - 1;
+        int within = std::numeric_limits<int>::max();
+        for (const Entry& e : from) {
+            const int fr = std::max(e.red - low.red, highR - e.red);
+            const int fg = std::max(e.green - low.green, highG - e.green);
+            const int fb = std::max(e.blue - low.blue, highB - e.blue);
+            within = std::min(within, fr * fr + fg * fg + fb * fb);
+        }
+        picked.clear();
+        for (const Entry& e : from) {
+            const int nr = std::max({low.red - e.red, e.red - highR, 0});
+            const int ng = std::max({low.green - e.green, e.green - highG, 0});
+            const int nb = std::max({low.blue - e.blue, e.blue - highB, 0});
+            const int nearest = nr * nr + ng * ng + nb * nb;
+            if (nearest <= within)
+                picked.push_back({rankOf(nearest, e.index), e.red, e.green, e.blue, e.index});
+        }
+    }
+
+    std::vector<Entry> entries_, inBlock_, inCell_;
+    int block_ = -1;
 };
 
 NearestPalette::NearestPalette(const std::vector<TColor>& palette) {
@@ -172,14 +216,12 @@ int NearestPalette::indexOf(TColor color) const {
 
 // `workers` threads share the cells, each writing the colours of its own cells only. A palette
 // without entries gives every colour index 0.
-void NearestPalette::findAll(const QueriesByCell& byCell, ColorTable<std::uint16_t>& found,
+void NearestPalette::findAll(const QueriesByCell& byCell, ColorTable<std::uint8_t>& found,
                              int workers) const {
-    auto setFound = [&](TColor color, int index) {
-        found[static_cast<std::uint32_t>(color.value())] = static_cast<std::uint16_t>(1 + index);
-    };
     if (red_.empty()) {
         for (int cell = 0; cell < kCells; ++cell)
-            byCell.forEachColorOf(cell, [&](TColor color) { setFound(color, 0); });
+            byCell.forEachColorOf(
+                cell, [&](TColor color) { found[static_cast<std::uint32_t>(color.value())] = 0; });
         return;
     }
     workers = std::max(workers, 1);
@@ -189,8 +231,10 @@ void NearestPalette::findAll(const QueriesByCell& byCell, ColorTable<std::uint16
         for (int cell = byCell.firstCellOf(worker, workers); cell < endCell; ++cell) {
             if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;
             search.enter(cell);
-            byCell.forEachColorOf(cell,
-                                  [&](TColor color) { setFound(color, search.indexOf(color)); });
+            byCell.forEachColorOf(cell, [&](TColor color) {
+                found[static_cast<std::uint32_t>(color.value())] =
+                    static_cast<std::uint8_t>(search.indexOf(color));
+            });
         }
     });
 }
@@ -199,11 +243,10 @@ std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& c
                                                     int workers) const {
     std::vector<std::uint8_t> result(colors.size());
     if (red_.empty()) return result;
-    ColorTable<std::uint16_t> found;
+    ColorTable<std::uint8_t> found;
     findAll(QueriesByCell(colors), found, workers);
     for (std::size_t i = 0; i < colors.size(); ++i)
-        result[i] =
-            static_cast<std::uint8_t>(found[static_cast<std::uint32_t>(colors[i].value())] - 1);
+        result[i] = found[static_cast<std::uint32_t>(colors[i].value())];
     return result;
 }
 
@@ -212,13 +255,16 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
     assert(indexed.width() == source.width() && indexed.height() == source.height());
     workers = std::clamp(workers, 1, std::max(source.height(), 1));
     const NearestPalette nearest(indexed.palette());
-    ColorTable<std::uint16_t> found; // 1 + the index found for a colour, 0 while not searched
-    if (!census.colors.empty())
-        nearest.findAll(NearestPalette::QueriesByCell(census.colors), found, workers);
+    // The index found for each colour of the census; whether a colour is one of them, the bits
+    // of the queries tell.
+    const NearestPalette::QueriesByCell byCell(census.colors);
+    ColorTable<std::uint8_t> found;
+    nearest.findAll(byCell, found, workers);
 
     // The workers copy bands of rows and leave out the colours the census lacks; those are
-    // searched afterwards, on this thread alone.
+    // searched afterwards, on this thread alone, each colour once.
     QImage& out = indexed.image();
+    std::optional<ColorTable<std::uint16_t>> lackingFound; // 1 + the index, 0 until searched
     auto copyBand = [&](int firstRow, int endRow, bool search) {
         bool lacking = false;
         forEachColorRow(
@@ -226,13 +272,16 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
                 uchar* line = out.scanLine(y);
                 for (int x = 0; x < width; ++x) {
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
-                    std::uint16_t& index = found[color];
-                    if (index == 0) {
-                        lacking = true;
-                        if (!search) continue;
+                    if (byCell.has(color)) {
+                        line[x] = found[color];
+                        continue;
+                    }
+                    lacking = true;
+                    if (!search) continue;
+                    std::uint16_t& index = (*lackingFound)[color];
+                    if (index == 0)
                         index = static_cast<std::uint16_t>(
                             1 + nearest.indexOf(TColor(static_cast<std::int32_t>(color))));
-                    }
                     line[x] = static_cast<uchar>(index - 1);
                 }
             });
@@ -244,7 +293,10 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
                      false))
             lacking = true;
     });
-    if (lacking) copyBand(0, source.height(), true);
+    if (lacking) {
+        lackingFound.emplace();
+        copyBand(0, source.height(), true);
+    }
 }
 
 void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed) {

@@ -23,7 +23,8 @@ public:
     // The nearest entries of many colours, searched cell by cell of the colour cube (cells of
     // 4 x 4 x 4). Each cell first lists the entries that can be nearest to some colour in it:
     // those no farther from the cell than the least distance within which one entry reaches the
-    // whole cell, nearest first. A search goes down that list and stops at the first entry
+    // whole cell, nearest first, picked from a like list for the cell's block of 4 x 4 x 4
+    // cells. A search goes down that list and stops at the first entry
     // farther from the cell than the best found, for a palette of a skin's own colours after a
     // dozen entries or so. `workers` threads share the cells; the result does not depend on
     // their number.
@@ -36,8 +37,8 @@ private:
     class CellSearch;
     struct QueriesByCell;
 
-    // Gives every colour of `byCell` 1 + the index of its nearest entry in `found`.
-    void findAll(const QueriesByCell& byCell, ColorTable<std::uint16_t>& found, int workers) const;
+    // Gives every colour of `byCell` the index of its nearest entry in `found`.
+    void findAll(const QueriesByCell& byCell, ColorTable<std::uint8_t>& found, int workers) const;
 
     // The first entry of each distinct colour, in index order, one channel to an array.
     std::vector<std::int32_t> red_, green_, blue_, index_;
