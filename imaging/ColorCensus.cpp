@@ -5,15 +5,10 @@
 #include "imaging/ColorRows.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
+#include "imaging/ZeroedPages.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <optional>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -28,10 +23,8 @@ constexpr std::uint32_t colorOf(Fresh fresh) {
 }
 
 // A list that grows a chunk at a time and never moves what it holds, so a list of millions
-// never needs room for twice its size while it grows. The chunks are mapped straight from the
-// system where it allows, so that they go back to it when the list goes: the allocator would
-// keep the freed chunks of every worker's arena, a hundred megabytes for a skin of all colours,
-// beside the census and its ranking made next.
+// never needs room for twice its size while it grows. The chunks come straight from the system
+// and go back to it with the list.
 class FreshList {
 public:
     FreshList() = default;
@@ -40,17 +33,19 @@ public:
     FreshList(FreshList&&) = default;
     ~FreshList() {
         for (Fresh* chunk : chunks_)
-            if (chunk) release(chunk);
+            releaseZeroedPages(chunk, kChunkBytes);
     }
 
     void push(Fresh fresh) {
         if ((size_ & kChunkMask) == 0) {
             chunks_.push_back(nullptr);
-            chunks_.back() = allocate();
+            chunks_.back() = static_cast<Fresh*>(allocateZeroedPages(kChunkBytes));
         }
         chunks_.back()[size_ & kChunkMask] = fresh;
         ++size_;
     }
+    // Room for the chunks of this many entries, made ahead on the calling thread.
+    void reserve(std::uint64_t entries) { chunks_.reserve((entries + kChunk - 1) / kChunk); }
     std::size_t size() const { return size_; }
     Fresh operator[](std::size_t i) const { return chunks_[i >> kChunkBits][i & kChunkMask]; }
 
@@ -73,24 +68,6 @@ private:
     static constexpr std::size_t kChunkMask = kChunk - 1;
     static constexpr std::size_t kChunkBytes = kChunk * sizeof(Fresh);
 
-    static Fresh* allocate() {
-#if defined(__linux__)
-        void* chunk =
-            mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (chunk == MAP_FAILED) throw std::bad_alloc();
-        return static_cast<Fresh*>(chunk);
-#else
-        return new Fresh[kChunk];
-#endif
-    }
-    static void release(Fresh* chunk) {
-#if defined(__linux__)
-        munmap(chunk, kChunkBytes);
-#else
-        delete[] chunk;
-#endif
-    }
-
     std::vector<Fresh*> chunks_;
     std::size_t size_ = 0;
 };
@@ -110,10 +87,12 @@ std::vector<std::uint32_t> binRuns(const TBitmap& bitmap, int workers) {
     std::vector<std::uint32_t> firstBin(static_cast<std::size_t>(workers) + 1, kBins);
     firstBin[0] = 0;
     if (workers == 1) return firstBin;
-    std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(workers));
+    // Buffers are made on this thread, here and below: the workers are new threads each time,
+    // and what they allocate themselves stays with the allocator's arena of each thread.
+    std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(workers),
+                                                    std::vector<std::uint32_t>(kBins));
     runWorkers(workers, [&](int w) {
         std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(w)];
-        weight.assign(kBins, 0);
         int first = bandStart(bitmap, w, workers);
         first += (kWeighedRowStride - first % kWeighedRowStride) % kWeighedRowStride;
         const int end = bandStart(bitmap, w + 1, workers);
@@ -147,12 +126,12 @@ std::vector<std::uint32_t> binRuns(const TBitmap& bitmap, int workers) {
 // Beside it the run's colours in the order the scan meets them.
 class RunCensus {
 public:
+    // `mine` has room for a row.
     void count(const TBitmap& bitmap, ColorTable<std::uint8_t>& low, std::uint32_t firstBin,
-               std::uint32_t endBin) {
+               std::uint32_t endBin, std::vector<std::uint32_t>& mine) {
         const std::uint32_t firstSlot = firstBin << kBinShift;
         const std::uint32_t runSlots = (endBin - firstBin) << kBinShift;
         const bool everyColor = runSlots == kBins << kBinShift;
-        std::vector<std::uint32_t> mine(static_cast<std::size_t>(bitmap.width()));
         forEachColorRow(
             bitmap, 0, bitmap.height(), [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
@@ -192,6 +171,7 @@ public:
     }
 
     const FreshList& fresh() const { return fresh_; }
+    void reserve(std::uint64_t pixels) { fresh_.reserve(pixels); }
 
 private:
     std::optional<ColorTable<std::uint32_t>> high_;
@@ -231,16 +211,24 @@ std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
     workers = std::clamp(workers, 1, 64);
     const std::vector<std::uint32_t> firstBin = binRuns(bitmap, workers);
     ColorTable<std::uint8_t> low;
+    const std::uint64_t pixels = std::uint64_t(bitmap.width()) * std::uint64_t(bitmap.height());
     std::vector<RunCensus> runs(static_cast<std::size_t>(workers));
+    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(workers),
+                                                 std::vector<std::uint32_t>(bitmap.width()));
+    for (RunCensus& run : runs)
+        run.reserve(pixels);
     runWorkers(workers, [&](int w) {
-        if (firstBin[w] < firstBin[w + 1]) runs[w].count(bitmap, low, firstBin[w], firstBin[w + 1]);
+        if (firstBin[w] < firstBin[w + 1])
+            runs[w].count(bitmap, low, firstBin[w], firstBin[w + 1], rows[w]);
     });
+    rows.clear();
 
     std::size_t total = 0;
     for (const RunCensus& run : runs)
         total += run.fresh().size();
-    const std::uint64_t pixels = std::uint64_t(bitmap.width()) * std::uint64_t(bitmap.height());
     std::vector<TColorCount> colors(total);
+    std::vector<std::vector<std::size_t>> cursors(static_cast<std::size_t>(workers),
+                                                  std::vector<std::size_t>(2 * runs.size()));
     runWorkers(workers, [&](int w) {
         const std::size_t first = total * static_cast<std::size_t>(w) / workers;
         const std::size_t end = total * static_cast<std::size_t>(w + 1) / workers;
@@ -248,7 +236,8 @@ std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
         // The stretch of positions whose colours go to entries first..end-1.
         const Fresh from = freshAt(positionWithColorsBefore(runs, first, pixels), 0);
         const Fresh to = freshAt(positionWithColorsBefore(runs, end, pixels), 0);
-        std::vector<std::size_t> next(runs.size()), stop(runs.size());
+        std::size_t* const next = cursors[w].data();
+        std::size_t* const stop = next + runs.size();
         std::size_t out = 0;
         for (std::size_t r = 0; r < runs.size(); ++r) {
             next[r] = runs[r].fresh().countBelow(from);

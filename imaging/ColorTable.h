@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "imaging/ZeroedPages.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 // A value for each of the 2^24 colours 0x00BBGGRR, all zero at first. The memory comes from the
 // system already zeroed and a page is only touched when one of its colours is, so a table for a
@@ -17,9 +17,7 @@
 // one page per blue value.
 template <class T> class ColorTable {
 public:
-    ColorTable() : values_(static_cast<T*>(std::calloc(kColors, sizeof(T)))) {
-        if (!values_) throw std::bad_alloc();
-    }
+    ColorTable() : values_(static_cast<T*>(allocateZeroedPages(kBytes))) {}
 
     static constexpr std::uint32_t slotOf(std::uint32_t c) {
         return (c & 0xF0FF0Fu) | ((c >> 12) & 0x0000F0u) | ((c << 12) & 0x0F0000u);
@@ -31,9 +29,10 @@ public:
 
 private:
     static constexpr std::size_t kColors = std::size_t(1) << 24;
+    static constexpr std::size_t kBytes = kColors * sizeof(T);
 
     struct Free {
-        void operator()(T* p) const { std::free(p); }
+        void operator()(T* p) const { releaseZeroedPages(p, kBytes); }
     };
     std::unique_ptr<T, Free> values_;
 };

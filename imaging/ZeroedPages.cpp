@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "imaging/ZeroedPages.h"
+
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+void* allocateZeroedPages(std::size_t bytes) {
+#if defined(__linux__)
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    return pages;
+#else
+    void* pages = std::calloc(bytes, 1);
+    if (!pages) throw std::bad_alloc();
+    return pages;
+#endif
+}
+
+void releaseZeroedPages(void* pages, std::size_t bytes) {
+    if (!pages) return;
+#if defined(__linux__)
+    munmap(pages, bytes);
+#else
+    (void)bytes;
+    std::free(pages);
+#endif
+}
