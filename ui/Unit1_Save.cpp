@@ -7,11 +7,13 @@
 #include "imaging/EightBitSkin.h"
 #include "imaging/PaintingChecks.h"
 #include "imaging/SavedName.h"
+#include "imaging/SwatchPicture.h"
 #include "platform/desktop/Application.h"
 #include "ui/SavedSkinReadBack.h"
 #include "ui/palette.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -95,15 +97,10 @@ void TForm1::faitpalette() {
     palpicture->setWidth(kSwatchesPerRow * kSwatchSide);
     palpicture->setHeight(rows * kSwatchSide);
     palpicture->setPixelFormat(TPixelFormat::pf24bit);
-    TCanvas& canvas = palpicture->canvas();
     const int shown = std::min(count, rows * kSwatchesPerRow);
-    for (int i = 0; i < shown; ++i) {
-        const int left = i % kSwatchesPerRow * kSwatchSide;
-        const int top = i / kSwatchesPerRow * kSwatchSide;
-        canvas.pen().color = clBlack;
-        canvas.brush().color = state.palmaker->ColorAt(i);
-        canvas.rectangle(left, top, left + kSwatchSide, top + kSwatchSide);
-    }
+    drawSwatches(*palpicture,
+                 std::span(state.palmaker->ranked).first(static_cast<std::size_t>(shown)),
+                 kSwatchSide, kSwatchesPerRow);
     showpal->show();
     showpal->raise();
     showpal->couleurs->canvas().draw(0, 0, palpicture.get());
