@@ -2,12 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ColorCensus.h"
 
+#include "imaging/ColorBits.h"
 #include "imaging/ColorRows.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
 #include "imaging/ZeroedPages.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -81,9 +83,14 @@ constexpr std::uint32_t kBins = std::uint32_t(1) << (24 - kBinShift);
 // The bins are weighed on every this-many-th row only: an even share needs no exact count.
 constexpr int kWeighedRowStride = 8;
 
+// Fewer bins than this met in the sample: few enough colours (a few hundred thousand at most)
+// to be counted by bands of rows instead.
+constexpr std::uint32_t kFewBins = 4096;
+
 // The first bin of each worker's run, and kBins at the end: runs of about equally many pixels,
-// weighed on a sample of the rows (each band of rows by a worker of its own).
-std::vector<std::uint32_t> binRuns(const TBitmap& bitmap, int workers) {
+// weighed on a sample of the rows (each band of rows by a worker of its own). Nothing when the
+// sample meets few bins.
+std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, int workers) {
     std::vector<std::uint32_t> firstBin(static_cast<std::size_t>(workers) + 1, kBins);
     firstBin[0] = 0;
     if (workers == 1) return firstBin;
@@ -104,11 +111,14 @@ std::vector<std::uint32_t> binRuns(const TBitmap& bitmap, int workers) {
     });
     std::vector<std::uint64_t> total(kBins);
     std::uint64_t all = 0;
+    std::uint32_t met = 0;
     for (std::uint32_t bin = 0; bin < kBins; ++bin) {
         for (const std::vector<std::uint32_t>& weight : weights)
             total[bin] += weight[bin];
         all += total[bin];
+        met += total[bin] != 0 ? 1 : 0;
     }
+    if (met < kFewBins) return std::nullopt;
     std::uint64_t before = 0;
     std::size_t next = 1;
     for (std::uint32_t bin = 0; bin < kBins && next < firstBin.size() - 1; ++bin) {
@@ -131,26 +141,12 @@ public:
                std::uint32_t endBin, std::vector<std::uint32_t>& mine) {
         const std::uint32_t firstSlot = firstBin << kBinShift;
         const std::uint32_t runSlots = (endBin - firstBin) << kBinShift;
-        const bool everyColor = runSlots == kBins << kBinShift;
+        // The byte table is reached at random places: each count fetches ahead the byte of the
+        // pixel this many picked pixels on, so the fetches overlap.
+        constexpr std::size_t kAhead = 16;
         forEachColorRow(
             bitmap, 0, bitmap.height(), [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
-                auto countAt = [&](std::uint32_t x) {
-                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
-                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
-                    std::uint8_t& count = low.atSlot(slot);
-                    if (count == 0 && (!high_ || high_->atSlot(slot) == 0))
-                        fresh_.push(freshAt(rowStart + x, color));
-                    if (++count == 0) {
-                        if (!high_) high_.emplace();
-                        ++high_->atSlot(slot);
-                    }
-                };
-                if (everyColor) {
-                    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x)
-                        countAt(x);
-                    return;
-                }
                 // The run's pixels of the row picked out first without a branch: neighbouring
                 // pixels of a grainy area often fall to different runs, past any prediction.
                 std::size_t picked = 0;
@@ -160,8 +156,21 @@ public:
                         ColorTable<std::uint8_t>::slotOf(words[x] & 0x00FFFFFFu);
                     picked += slot - firstSlot < runSlots ? 1 : 0;
                 }
-                for (std::size_t i = 0; i < picked; ++i)
-                    countAt(mine[i]);
+                for (std::size_t i = 0; i < picked; ++i) {
+                    if (i + kAhead < picked)
+                        __builtin_prefetch(&low.atSlot(ColorTable<std::uint8_t>::slotOf(
+                            words[mine[i + kAhead]] & 0x00FFFFFFu)));
+                    const std::uint32_t x = mine[i];
+                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
+                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+                    std::uint8_t& count = low.atSlot(slot);
+                    if (count == 0 && (!high_ || high_->atSlot(slot) == 0))
+                        fresh_.push(freshAt(rowStart + x, color));
+                    if (++count == 0) {
+                        if (!high_) high_.emplace();
+                        ++high_->atSlot(slot);
+                    }
+                }
             });
     }
 
@@ -200,16 +209,193 @@ std::uint64_t positionWithColorsBefore(const std::vector<RunCensus>& runs, std::
     return low;
 }
 
+// A band lists at most this many colours in the order it meets them, 8 MiB. A band with more
+// (a skin of millions of colours) drops its lists, and the colours are found in scan order by a
+// second pass over the rows instead: lists of every colour of every band would take eight bytes
+// a colour for each band that has it, gigabytes for a large skin of all colours.
+constexpr std::size_t kMostListedPerBand = std::size_t(1) << 20;
+
+// The census of one band of rows: the pixel count of each colour, a byte per colour so that the
+// part of the table a skin touches stays in the caches, with a second table for the 256s that
+// is only made, and only touched, for the colours that get that far. Beside it the colours in
+// the order the band's scan meets them, split by the worker that merges them, unless there are
+// too many.
+class BandCensus {
+public:
+    void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers) {
+        fresh_.resize(static_cast<std::size_t>(mergers));
+        const auto mergerMask = static_cast<std::uint32_t>(mergers - 1);
+        std::size_t listed = 0;
+        forEachColorRow(
+            bitmap, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
+                const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
+                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+                    std::uint8_t& low = low_.atSlot(slot);
+                    if (low == 0 && (!high_ || high_->atSlot(slot) == 0) && !overflowed_) {
+                        if (++listed <= kMostListedPerBand)
+                            fresh_[mergerOf(slot, mergerMask)].push_back(
+                                freshAt(rowStart + x, color));
+                        else
+                            dropLists();
+                    }
+                    if (++low == 0) {
+                        if (!high_) high_.emplace();
+                        ++high_->atSlot(slot);
+                    }
+                }
+            });
+    }
+
+    std::uint32_t countOf(std::uint32_t slot) {
+        const std::uint32_t high = high_ ? high_->atSlot(slot) : 0;
+        return high << 8 | low_.atSlot(slot);
+    }
+
+    bool overflowed() const { return overflowed_; }
+    void dropLists() {
+        overflowed_ = true;
+        fresh_ = std::vector<std::vector<Fresh>>(fresh_.size());
+    }
+    const std::vector<Fresh>& freshFor(int merger) const { return fresh_[merger]; }
+
+    // The merger of a colour: colours are dealt out by 64-slot line of the byte table.
+    static std::size_t mergerOf(std::uint32_t slot, std::uint32_t mergerMask) {
+        return (slot >> 6) & mergerMask;
+    }
+
+private:
+    ColorTable<std::uint8_t> low_;
+    std::optional<ColorTable<std::uint32_t>> high_;
+    std::vector<std::vector<Fresh>> fresh_;
+    bool overflowed_ = false;
+};
+
+// The count of a colour over all bands when band `b` is the first that has it; nothing when
+// an earlier band has it too.
+std::optional<std::uint32_t> countIfFirstIn(std::vector<BandCensus>& bands, std::size_t b,
+                                            std::uint32_t slot) {
+    for (std::size_t e = 0; e < b; ++e)
+        if (bands[e].countOf(slot) != 0) return std::nullopt;
+    std::uint32_t count = 0;
+    for (std::size_t later = b; later < bands.size(); ++later)
+        count += bands[later].countOf(slot);
+    return count;
+}
+
+// The colours that band `b` is the first to have, in the order its scan meets them, each with
+// its count over all bands: a second pass over the band's rows.
+std::vector<TColorCount> colorsFirstIn(const TBitmap& bitmap, std::vector<BandCensus>& bands, int b,
+                                       int firstRow, int endRow) {
+    ColorBits met;
+    std::vector<TColorCount> first;
+    forEachColorRow(bitmap, firstRow, endRow, [&](int, const std::uint32_t* words, int width) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t color = words[x] & 0x00FFFFFFu;
+            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+            if (met.testAndSet(slot)) continue;
+            if (const auto count = countIfFirstIn(bands, static_cast<std::size_t>(b), slot))
+                first.push_back(
+                    {TColor(static_cast<std::int32_t>(color)), static_cast<std::int32_t>(*count)});
+        }
+    });
+    return first;
+}
+
+struct Merged {
+    Fresh fresh;
+    std::int32_t count;
+};
+
+// The colours of one merger, each with its count over all bands, in the order of the scan. A
+// colour of band b is new unless an earlier band has it.
+std::vector<Merged> mergeBands(std::vector<BandCensus>& bands, int merger) {
+    std::vector<Merged> merged;
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        for (const Fresh fresh : bands[b].freshFor(merger)) {
+            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh));
+            if (const auto count = countIfFirstIn(bands, b, slot))
+                merged.push_back({fresh, static_cast<std::int32_t>(*count)});
+        }
+    return merged;
+}
+
+// One list in scan order from lists in scan order (a power of two of them), merged two at a
+// time, the pairs of each round at once.
+std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
+    while (lists.size() > 1) {
+        std::vector<std::vector<Merged>> next(lists.size() / 2);
+        runWorkers(static_cast<int>(next.size()), [&](int pair) {
+            const std::vector<Merged>& a = lists[2 * pair];
+            const std::vector<Merged>& b = lists[2 * pair + 1];
+            next[pair].resize(a.size() + b.size());
+            std::merge(a.begin(), a.end(), b.begin(), b.end(), next[pair].begin(),
+                       [](const Merged& x, const Merged& y) { return x.fresh < y.fresh; });
+        });
+        lists = std::move(next);
+    }
+    return std::move(lists.front());
+}
+
+// The rows are cut into one band per worker and each band is counted on its own; then each
+// worker merges the bands' counts of the colours dealt to it. The mergers' lists, each in scan
+// order, are merged last by position, so the result does not depend on the number of workers.
+// When a band has too many colours to list, each band instead passes over its rows again for
+// the colours it is the first to have, and the bands' results follow one another.
+std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers) {
+    workers = static_cast<int>(
+        std::bit_floor(static_cast<unsigned>(std::clamp(workers, 1, bitmap.height()))));
+    std::vector<BandCensus> bands(static_cast<std::size_t>(workers));
+    runWorkers(workers, [&](int w) {
+        bands[w].count(bitmap, bandStart(bitmap, w, workers), bandStart(bitmap, w + 1, workers),
+                       workers);
+    });
+    if (std::any_of(bands.begin(), bands.end(),
+                    [](const BandCensus& band) { return band.overflowed(); })) {
+        std::vector<std::vector<TColorCount>> first(static_cast<std::size_t>(workers));
+        runWorkers(workers, [&](int w) {
+            bands[w].dropLists();
+            first[w] = colorsFirstIn(bitmap, bands, w, bandStart(bitmap, w, workers),
+                                     bandStart(bitmap, w + 1, workers));
+        });
+        bands.clear();
+        std::size_t total = 0;
+        for (const std::vector<TColorCount>& part : first)
+            total += part.size();
+        std::vector<TColorCount> colors;
+        colors.reserve(total);
+        for (std::vector<TColorCount>& part : first) {
+            colors.insert(colors.end(), part.begin(), part.end());
+            part = {};
+        }
+        return colors;
+    }
+    std::vector<std::vector<Merged>> merged(static_cast<std::size_t>(workers));
+    runWorkers(workers, [&](int w) { merged[w] = mergeBands(bands, w); });
+    bands.clear();
+
+    const std::vector<Merged> all = mergeByPosition(std::move(merged));
+    std::vector<TColorCount> colors(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        colors[i] = {TColor(static_cast<std::int32_t>(colorOf(all[i].fresh))), all[i].count};
+    return colors;
+}
+
 } // namespace
 
 // Each worker takes a run of the colour table's slots and counts the pixels of those colours
 // over the whole bitmap, so no colour is counted by two workers and no count needs merging.
 // The runs' lists of colours, each in scan order, are merged by position last, each worker
 // writing one stretch of positions, so the result does not depend on the number of workers.
+// Every worker reads the whole bitmap, which only pays with many colours: a bitmap whose
+// sample shows few is counted by bands.
 std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
     if (bitmap.empty()) return {};
     workers = std::clamp(workers, 1, 64);
-    const std::vector<std::uint32_t> firstBin = binRuns(bitmap, workers);
+    const std::optional<std::vector<std::uint32_t>> colorRuns = binRuns(bitmap, workers);
+    if (!colorRuns) return bandCensus(bitmap, workers);
+    const std::vector<std::uint32_t>& firstBin = *colorRuns;
     ColorTable<std::uint8_t> low;
     const std::uint64_t pixels = std::uint64_t(bitmap.width()) * std::uint64_t(bitmap.height());
     std::vector<RunCensus> runs(static_cast<std::size_t>(workers));

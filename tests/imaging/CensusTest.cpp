@@ -173,4 +173,22 @@ TEST(Census, ManyColoursGiveTheSameCensusListedOrFoundInASecondPass) {
         EXPECT_TRUE(colorCensus(bitmap, workers) == expected) << workers << " workers";
 }
 
+// Every eighth row one grey, the others a colour for each pixel: the rows a census weighs its
+// colours on show few, so it counts by bands, and a band of millions of colours finds them in a
+// second pass. The result is the same as one worker's.
+TEST(Census, FewColoursInTheWeighedRowsAndMillionsInTheOthers) {
+    constexpr int kWidth = 4096, kHeight = 1024;
+    TBitmap bitmap;
+    bitmap.setSize(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            bitmap.setPixel(
+                x, y, y % 8 == 0 ? clGray : TColor(((y * kWidth + x) * 0x9E3779B1u) & 0xFFFFFF));
+    const std::vector<TColorCount> one = colorCensus(bitmap, 1);
+    ASSERT_EQ(one.size(), std::size_t(kWidth) * kHeight * 7 / 8 + 1);
+    EXPECT_EQ(one.front(), (TColorCount{clGray, kWidth * kHeight / 8}));
+    for (int workers : {2, 4, 8})
+        EXPECT_TRUE(colorCensus(bitmap, workers) == one) << workers << " workers";
+}
+
 } // namespace
