@@ -415,6 +415,8 @@ std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
     std::vector<TColorCount> colors(total);
     std::vector<std::vector<std::size_t>> cursors(static_cast<std::size_t>(workers),
                                                   std::vector<std::size_t>(2 * runs.size()));
+    std::vector<std::vector<Fresh>> heads(static_cast<std::size_t>(workers),
+                                          std::vector<Fresh>(runs.size()));
     runWorkers(workers, [&](int w) {
         const std::size_t first = total * static_cast<std::size_t>(w) / workers;
         const std::size_t end = total * static_cast<std::size_t>(w + 1) / workers;
@@ -422,24 +424,25 @@ std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
         // The stretch of positions whose colours go to entries first..end-1.
         const Fresh from = freshAt(positionWithColorsBefore(runs, first, pixels), 0);
         const Fresh to = freshAt(positionWithColorsBefore(runs, end, pixels), 0);
+        // Each run's next entry and the end of its stretch, and the next entry's value, or the
+        // greatest value once the stretch is done.
         std::size_t* const next = cursors[w].data();
         std::size_t* const stop = next + runs.size();
+        Fresh* const head = heads[w].data();
         std::size_t out = 0;
         for (std::size_t r = 0; r < runs.size(); ++r) {
             next[r] = runs[r].fresh().countBelow(from);
             stop[r] = runs[r].fresh().countBelow(to);
+            head[r] = next[r] < stop[r] ? runs[r].fresh()[next[r]] : ~Fresh(0);
             out += next[r];
         }
         for (; out < end; ++out) {
-            std::size_t earliest = runs.size();
-            Fresh best = ~Fresh(0);
-            for (std::size_t r = 0; r < runs.size(); ++r)
-                if (next[r] < stop[r] && runs[r].fresh()[next[r]] < best) {
-                    best = runs[r].fresh()[next[r]];
-                    earliest = r;
-                }
-            ++next[earliest];
-            const std::uint32_t color = colorOf(best);
+            std::size_t earliest = 0;
+            for (std::size_t r = 1; r < runs.size(); ++r)
+                if (head[r] < head[earliest]) earliest = r;
+            const std::uint32_t color = colorOf(head[earliest]);
+            const std::size_t after = ++next[earliest];
+            head[earliest] = after < stop[earliest] ? runs[earliest].fresh()[after] : ~Fresh(0);
             colors[out] = {TColor(static_cast<std::int32_t>(color)),
                            runs[earliest].countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
         }
