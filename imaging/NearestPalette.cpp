@@ -272,8 +272,10 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
                 uchar* line = out.scanLine(y);
                 for (int x = 0; x < width; ++x) {
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
-                    if (byCell.has(color)) {
-                        line[x] = found[color];
+                    // A colour the census lacks reads 0 from the table: only then is the
+                    // census asked.
+                    if (const std::uint8_t index = found[color]; index != 0 || byCell.has(color)) {
+                        line[x] = index;
                         continue;
                     }
                     lacking = true;
