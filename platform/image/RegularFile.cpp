@@ -4,12 +4,19 @@
 
 #include "platform/image/Errors.h"
 #include "platform/image/FileHooks.h"
+#include "platform/image/WindowsDeviceName.h"
 
 #include <QDir>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,6 +29,67 @@ QString nativeName(const QString& fileName) {
                              .arg(nativeName(fileName), qt_error_string(error)));
 }
 
+#ifdef Q_OS_WIN
+
+// Windows opens a device name as the device in any folder: the name alone tells.
+bool isNonRegularTarget(const QString& fileName) {
+    if (isWindowsDeviceName(fileName)) return true;
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(fileName.utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A C runtime descriptor, which QFile takes, of the regular file opened for reading: others may go
+// on reading, writing or renaming it meanwhile, as with an open file on other systems.
+int openRegularForReading(const QString& fileName) {
+    const QString native = nativeName(fileName);
+    HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throwCannotOpen(fileName, static_cast<int>(GetLastError()));
+    // What was opened is looked at again: a name can still lead to a pipe or a device.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        throw EPlatformError(notRegularFileMessage(fileName));
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        throwCannotOpen(fileName, EBADF);
+    }
+    return fd;
+}
+
+#else
+
+// An existing name that is not a regular file, a link followed.
+bool isNonRegularTarget(const QString& fileName) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(fileName).constData(), &status) == 0 &&
+           !S_ISREG(status.st_mode);
+}
+
+// A descriptor of the regular file opened for reading.
+int openRegularForReading(const QString& fileName) {
+    const QByteArray path = QFile::encodeName(fileName);
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; O_NOCTTY keeps a terminal
+    // from becoming the program's own.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throwCannotOpen(fileName, errno);
+    // What was opened is looked at again: the name may have gone to another file meanwhile.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw EPlatformError(notRegularFileMessage(fileName));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+#endif
+
 } // namespace
 
 QString notRegularFileMessage(const QString& fileName) {
@@ -29,21 +97,9 @@ QString notRegularFileMessage(const QString& fileName) {
 }
 
 TRegularFile::TRegularFile(const QString& fileName) : name_(fileName) {
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat status {};
     // Looked at before the open, which on a device can have effects of its own (a tape rewinds).
-    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        throw EPlatformError(notRegularFileMessage(fileName));
-    // Without O_NONBLOCK the open of a FIFO would wait for a writer; O_NOCTTY keeps a terminal
-    // from becoming the program's own.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throwCannotOpen(fileName, errno);
-    // What was opened is looked at again: the name may have gone to another file meanwhile.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw EPlatformError(notRegularFileMessage(fileName));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (isNonRegularTarget(fileName)) throw EPlatformError(notRegularFileMessage(fileName));
+    const int fd = openRegularForReading(fileName);
     if (!open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throwCannotOpen(fileName, EBADF);
@@ -71,7 +127,5 @@ qint64 TRegularFile::readData(char* data, qint64 maxSize) {
 }
 
 void checkSaveTarget(const QString& fileName) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(fileName).constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        throw EPlatformError(notRegularFileMessage(fileName));
+    if (isNonRegularTarget(fileName)) throw EPlatformError(notRegularFileMessage(fileName));
 }

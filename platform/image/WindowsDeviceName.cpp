@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/image/WindowsDeviceName.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+bool isReservedStem(const QString& stem) {
+    static const QStringList plain = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                      QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                      QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(stem, Qt::CaseInsensitive)) return true;
+    // COM and LPT with one digit 1 to 9, or the superscript one, two or three Windows also
+    // counts.
+    if (stem.size() != 4) return false;
+    const QString port = stem.left(3);
+    if (port.compare(QLatin1String("COM"), Qt::CaseInsensitive) != 0 &&
+        port.compare(QLatin1String("LPT"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QChar digit = stem.at(3);
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+           digit == u'\u00B3';
+}
+
+} // namespace
+
+bool isWindowsDeviceName(const QString& fileName) {
+    if (fileName.startsWith(QLatin1String("\\\\.\\")) || fileName.startsWith(QLatin1String("//./")))
+        return true;
+    // The last part of the path; "C:NUL" names the device as well.
+    const qsizetype cut = std::max(
+        {fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u':')});
+    QString last = fileName.mid(cut + 1);
+    // Windows drops trailing dots and blanks, then an extension, then blanks before it.
+    while (last.endsWith(u'.') || last.endsWith(u' '))
+        last.chop(1);
+    QString stem = last.left(last.indexOf(u'.'));
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    return isReservedStem(stem);
+}

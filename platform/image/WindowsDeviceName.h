@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+#include <QString>
+
+// True when Windows takes the name for a device rather than a file: its last part is a reserved
+// device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$), in any case,
+// with or without an extension, in any folder; or the whole name lies in the device namespace
+// ("\\.\..."). Windows opens such a name as the device in every folder, so reading one could
+// wait for good or read without end. Pure text work: it answers the same on every system.
+bool isWindowsDeviceName(const QString& fileName);
