@@ -60,13 +60,15 @@ void showMessageBox(const QString& text, const QString& caption, TMessageIcon ic
 // returns without waiting. `onFailure` runs when the document cannot be opened: at once for a
 // missing file or a script's no, later from the event loop when the launcher cannot start or
 // ends in failure (xdg-open ends with a code other than 0 when no program takes the document).
+// On Windows the shell's own call (ShellExecuteW) opens it and answers at once.
 // The launcher belongs to `owner`: when the owner goes first, nothing is reported.
 void shellOpenDocument(QObject* owner, const QString& path, std::function<void()> onFailure);
 // A script answers in place of the launcher, at once: true when the document opened.
 using ShellScript = std::function<bool(const QString& path)>;
 void setShellScript(ShellScript script);
 // The launcher program, given the document's path as its one argument; "xdg-open" unless a
-// test names another.
+// test names another. On Windows there is none unless a test names one; an empty name goes
+// back to the shell's own call.
 void setDocumentLauncher(const QString& program);
 
 // ---- the application-wide screen cursor ----

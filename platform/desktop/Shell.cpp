@@ -3,8 +3,15 @@
 #include "platform/desktop/Application.h"
 #include "platform/desktop/Seams.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+// shellapi.h builds on the types windows.h declares.
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -14,9 +21,25 @@ ShellScript& shellScript() {
 }
 
 QString& documentLauncher() {
+#ifdef Q_OS_WIN
+    static QString program; // none: the shell's own call opens the document
+#else
     static QString program = QStringLiteral("xdg-open");
+#endif
     return program;
 }
+
+#ifdef Q_OS_WIN
+// The shell starts the program registered for the document and answers at once: a value above
+// 32 when it did.
+bool shellExecuteOpen(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(native.utf16()), nullptr,
+                      nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+#endif
 
 // Runs the launcher for one document and reports a failure once the launcher's end tells of
 // it; the window goes on meanwhile. It removes itself once the result is known.
@@ -70,5 +93,11 @@ void shellOpenDocument(QObject* owner, const QString& path, std::function<void()
         runHandler(onFailure);
         return;
     }
+#ifdef Q_OS_WIN
+    if (documentLauncher().isEmpty()) {
+        if (!shellExecuteOpen(path)) runHandler(onFailure);
+        return;
+    }
+#endif
     (new LauncherWatch(owner, std::move(onFailure)))->start(documentLauncher(), path);
 }
