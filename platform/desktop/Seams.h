@@ -66,9 +66,8 @@ void shellOpenDocument(QObject* owner, const QString& path, std::function<void()
 // A script answers in place of the launcher, at once: true when the document opened.
 using ShellScript = std::function<bool(const QString& path)>;
 void setShellScript(ShellScript script);
-// The launcher program, given the document's path as its one argument; "xdg-open" unless a
-// test names another. On Windows there is none unless a test names one; an empty name goes
-// back to the shell's own call.
+// The launcher program a test names, given the document's path as its one argument; an empty
+// name goes back to the platform's own way: "xdg-open", or the shell's call on Windows.
 void setDocumentLauncher(const QString& program);
 
 // ---- the application-wide screen cursor ----

@@ -20,12 +20,9 @@ ShellScript& shellScript() {
     return script;
 }
 
+// The launcher a test named; none for the platform's own way.
 QString& documentLauncher() {
-#ifdef Q_OS_WIN
-    static QString program; // none: the shell's own call opens the document
-#else
-    static QString program = QStringLiteral("xdg-open");
-#endif
+    static QString program;
     return program;
 }
 
@@ -93,11 +90,14 @@ void shellOpenDocument(QObject* owner, const QString& path, std::function<void()
         runHandler(onFailure);
         return;
     }
+    QString launcher = documentLauncher();
+    if (launcher.isEmpty()) {
 #ifdef Q_OS_WIN
-    if (documentLauncher().isEmpty()) {
         if (!shellExecuteOpen(path)) runHandler(onFailure);
         return;
-    }
+#else
+        launcher = QStringLiteral("xdg-open");
 #endif
-    (new LauncherWatch(owner, std::move(onFailure)))->start(documentLauncher(), path);
+    }
+    (new LauncherWatch(owner, std::move(onFailure)))->start(launcher, path);
 }

@@ -54,6 +54,10 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
         shellAnswer = c.opened;
         const QString given = path("given");
         QFile::remove(given);
+#ifdef Q_OS_WIN
+        // Windows runs no shell scripts; its own call is tested in tests/windows.
+        if (c.opener == Opener::Launcher) continue;
+#endif
         if (c.opener != Opener::Script) {
             setShellScript({}); // for good: the script's rows come first
             const QString launcher = path("launcher");
@@ -73,7 +77,7 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
         QDir::setCurrent(start);
         EXPECT_TRUE(
             QTest::qWaitFor([] { return Form1->findChildren<QProcess*>().isEmpty(); }, 10000));
-        setDocumentLauncher(QStringLiteral("xdg-open"));
+        setDocumentLauncher({});
         if (c.opener == Opener::Script) {
             EXPECT_EQ(shellPaths, std::vector{beside});
         }

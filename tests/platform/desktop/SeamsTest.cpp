@@ -194,6 +194,9 @@ TEST(Shell, ScriptAnswersAndAMissingFileCannotBeOpened) {
 
 // A launcher still running when its owner goes is stopped there and reports no failure.
 TEST(Shell, ALauncherStillRunningWhenItsOwnerGoesReportsNothing) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows opens documents through the shell's call, which starts no launcher";
+#endif
     QTemporaryDir folder;
     const QString launcher = folder.filePath(QStringLiteral("slow-launcher"));
     QFile script(launcher);
@@ -210,7 +213,7 @@ TEST(Shell, ALauncherStillRunningWhenItsOwnerGoesReportsNothing) {
         ASSERT_NE(running, nullptr);
         ASSERT_TRUE(running->waitForStarted(10000));
     }
-    setDocumentLauncher(QStringLiteral("xdg-open"));
+    setDocumentLauncher({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(failed);
 }
