@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -281,6 +282,9 @@ TEST_F(LayoutTest, AHintShowsOnlyWhereListedAndInsideTheStyleBox) {
 }
 
 TEST_F(LayoutTest, EveryCaptionFitsItsControl) {
+    // Qt's offscreen platform on Windows knows no fonts; the Windows program's captions are
+    // looked at on a screenshot of it under wine instead.
+    if (QFontDatabase::families().isEmpty()) GTEST_SKIP() << "no fonts on this platform";
     for (const ControlRow& row : kControls) {
         QWidget* widget = control(row.name);
         const QString text = shownText(captionOf(widget));

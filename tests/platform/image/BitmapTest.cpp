@@ -180,7 +180,9 @@ TEST(Bitmap, FileErrorsNameTheFile) {
         bitmap.loadFromFile(missing);
         FAIL() << "a missing file was read";
     } catch (const EPlatformError& error) {
-        EXPECT_TRUE(error.message().startsWith("Cannot open file \"" + missing + "\". "))
+        // The name as the system writes it: with backslashes on Windows.
+        EXPECT_TRUE(error.message().startsWith("Cannot open file \"" +
+                                               QDir::toNativeSeparators(missing) + "\". "))
             << error.what();
         EXPECT_GT(error.message().size(),
                   QString("Cannot open file \"\". ").size() + missing.size());
@@ -294,7 +296,7 @@ TEST(Bitmap, SaveIntoMissingFolderFailsWithTheFileName) {
         bitmap.saveToFile(name);
         FAIL() << "the save reported success";
     } catch (const EPlatformError& error) {
-        EXPECT_TRUE(error.message().contains(name)) << error.what();
+        EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(name))) << error.what();
     }
 }
 
