@@ -230,8 +230,13 @@ std::vector<XSession::Window> XSession::viewableWindows() const {
         const QString id = QString::fromLatin1(line);
         if (id.isEmpty() || id == root_) continue;
         const CommandResult name = xdotool({QStringLiteral("getwindowname"), id});
-        // A window gone between the search and the name query is left out.
-        if (name.ok()) windows.push_back({id, QString::fromUtf8(name.out.trimmed())});
+        // A window gone between the search and the name query is left out, and so is one of a
+        // single pixel, which shows nothing and takes no click: wine keeps such a window of its
+        // own beside every program's.
+        if (!name.ok()) continue;
+        const std::optional<QRect> area = geometry(id);
+        if (area && area->width() <= 1 && area->height() <= 1) continue;
+        windows.push_back({id, QString::fromUtf8(name.out.trimmed())});
     }
     return windows;
 }
