@@ -316,6 +316,21 @@ protected:
             << "screenshot not written to " << file.toStdString();
     }
 
+    // With the skin shown: drags the selection, loads the mark named `markFile`, chooses the
+    // staggered style and the count, and paints, each step seen on the screen.
+    ::testing::AssertionResult selectAndPaint(const QImage& skin, const QString& markFile,
+                                              const QImage& painted) {
+        if (auto dragged = x_.drag(window_, inView(kDragFrom), inView(kDragTo)); !dragged)
+            return dragged;
+        if (auto selected = viewShows(viewOf(skin), "selected"); !selected) return selected;
+        if (auto loaded = answerDialog(kMarkLoad, kOpenTitle, markFile); !loaded) return loaded;
+        if (auto styled = click(kStaggeredStyle); !styled) return styled;
+        if (auto counted = click(kCount); !counted) return counted;
+        if (auto typed = x_.typeLine(window_, QString::number(kCountValue)); !typed) return typed;
+        if (auto clicked = click(kPaint); !clicked) return clicked;
+        return viewShows(viewOf(painted), "painted");
+    }
+
     // The saved file is an 8-bit BMP whose pixels are those of `painted`.
     static void expectEightBitFileOf(const QString& savedFile, const QImage& painted) {
         QFile saved(savedFile);

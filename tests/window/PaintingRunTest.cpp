@@ -49,15 +49,7 @@ TEST_F(PaintingRunTest, PaintUndoPaintAndSaveThroughXInput) {
     // The skin shows where the form's layout puts the view, so the points below are right.
     ASSERT_TRUE(viewShows(skin, "loaded"));
 
-    ASSERT_TRUE(x_.drag(window_, inView(kDragFrom), inView(kDragTo)));
-    ASSERT_TRUE(viewShows(viewOf(skin), "selected"));
-    ASSERT_TRUE(answerDialog(kMarkLoad, kOpenTitle, markFile));
-    ASSERT_TRUE(click(kStaggeredStyle));
-    ASSERT_TRUE(click(kCount));
-    ASSERT_TRUE(x_.typeLine(window_, QString::number(kCountValue)));
-
-    ASSERT_TRUE(click(kPaint));
-    ASSERT_TRUE(viewShows(viewOf(painted), "painted"));
+    ASSERT_TRUE(selectAndPaint(skin, markFile, painted));
     keepScreenshotIfAsked();
     ASSERT_TRUE(click(kUndo));
     ASSERT_TRUE(viewShows(viewOf(skin), "undone"));

@@ -55,14 +55,7 @@ TEST_F(WineProgramTest, PaintAndSaveThroughXInput) {
     ASSERT_TRUE(startProgram());
     ASSERT_TRUE(answerDialog(kSkinLoad, kOpenTitle, windowsName(path("skin.bmp"))));
     ASSERT_TRUE(viewShows(skin, "loaded"));
-    ASSERT_TRUE(x_.drag(window_, inView(kDragFrom), inView(kDragTo)));
-    ASSERT_TRUE(viewShows(viewOf(skin), "selected"));
-    ASSERT_TRUE(answerDialog(kMarkLoad, kOpenTitle, windowsName(path("mark.bmp"))));
-    ASSERT_TRUE(click(kStaggeredStyle));
-    ASSERT_TRUE(click(kCount));
-    ASSERT_TRUE(x_.typeLine(window_, QString::number(kCountValue)));
-    ASSERT_TRUE(click(kPaint));
-    ASSERT_TRUE(viewShows(viewOf(painted), "painted"));
+    ASSERT_TRUE(selectAndPaint(skin, windowsName(path("mark.bmp")), painted));
     keepScreenshotIfAsked();
 
     // The name as typed has no extension; the save appends ".bmp".
