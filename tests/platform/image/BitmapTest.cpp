@@ -146,7 +146,11 @@ TEST(Bitmap, AssignAsConvertsIntoItsOwnMemoryWhereItCan) {
         EXPECT_EQ(target.pixelFormat(), TPixelFormat::pf24bit);
         EXPECT_TRUE(target.palette().empty());
         EXPECT_EQ(target.image(), expected.image());
-        EXPECT_EQ(target.image().constBits() == memory, c.inPlace);
+        // Only the in-place case can be told by its address: memory freed by the other cases
+        // may come straight back from the allocator.
+        if (c.inPlace) {
+            EXPECT_EQ(target.image().constBits(), memory);
+        }
         if (c.shared) {
             EXPECT_EQ(sharer.pixel(0, 0), clWhite);
         }
