@@ -86,10 +86,12 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
         const BadLine& line = lines[i];
         SCOPED_TRACE(line.line);
         const QString where = QStringLiteral("squadron.csv:%1: ").arg(i + 2);
+        // A failure's line names its line of the jobs file; a written job's names its output.
+        // Jobs end in any order, so a failure is never looked for by its output.
+        const QString written = QString::fromLatin1(line.line).section(',', 0, 0) +
+                                QStringLiteral(" -> ") + QLatin1String(line.output);
         const auto found = std::find_if(printed.begin(), printed.end(), [&](const QString& l) {
-            return l.contains(where) ||
-                   l.contains(QString::fromLatin1(line.line).section(',', 0, 0) +
-                              QStringLiteral(" -> ") + QLatin1String(line.output));
+            return *line.message == '\0' ? l.contains(written) : l.contains(where);
         });
         ASSERT_NE(found, printed.end()) << where.toStdString();
         if (*line.message == '\0') {
