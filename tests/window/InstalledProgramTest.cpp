@@ -3,8 +3,8 @@
 
 // An installed program, in the tree below GORVIK_INSTALL_PREFIX: started through its link in
 // bin/ from a folder of its own, on a private X server, it opens the help page installed beside
-// it; and the icon theme's pictures are the program's icon at every size. tools/check-install
-// runs this on a tree installed with DESTDIR and on an unpacked package.
+// it; and the icon theme's pictures are the program's icon drawn at every size.
+// tools/check-install runs this on a tree installed with DESTDIR and on an unpacked package.
 
 #include "window/XSession.h"
 
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -119,38 +120,47 @@ TEST_F(InstalledProgramTest, HelpFromTheMenuOpensThePageInstalledBesideTheProgra
     EXPECT_TRUE(program.running()) << "the program ended";
 }
 
-// Every size is one of the icon's own pictures with each pixel repeated as a square block, no
-// smoothing: the 16-pixel picture where the 32-pixel one does not divide the size.
-TEST_F(InstalledProgramTest, IconThemeHoldsTheProgramsIconAtEverySize) {
-    std::map<int, QImage> pictures; // by width
+// The theme's pictures and the Windows icon are one drawing rendered at each size: where both
+// have a size they agree pixel for pixel, and from 32 pixels up no picture is a smaller one
+// enlarged (every pixel doubled into a 2 x 2 block, the blocky look of an enlargement). Pixels
+// are compared with their colour weighted by their opacity, as they are drawn: the icon reader
+// rounds the colour of faint edge pixels by one.
+TEST_F(InstalledProgramTest, IconThemeHoldsTheIconDrawnAtEverySize) {
+    std::map<int, QImage> windowsIcon; // by width
     QImageReader reader(QStringLiteral(GORVIK_MAIN_ICON));
     for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
-        const QImage picture = reader.read().convertToFormat(QImage::Format_ARGB32);
-        pictures[picture.width()] = picture;
+        const QImage picture = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        windowsIcon[picture.width()] = picture;
     }
-    ASSERT_EQ(pictures.size(), 2u) << reader.errorString().toStdString();
+    std::vector<int> icoSizes;
+    for (const auto& [size, picture] : windowsIcon)
+        icoSizes.push_back(size);
+    EXPECT_EQ(icoSizes, (std::vector<int>{16, 24, 32, 48, 64, 256}))
+        << reader.errorString().toStdString();
 
-    const struct {
-        int size;
-        int source;
-    } cases[] = {{16, 16}, {32, 32}, {48, 16}, {64, 32}, {128, 32}, {256, 32}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.size);
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
         const QString file =
-            installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/gorvik.png").arg(c.size));
-        const QImage icon = QImage(file).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(icon.size(), QSize(c.size, c.size)) << file.toStdString();
-        const QImage& source = pictures.at(c.source);
-        const int scale = c.size / c.source;
-        int differing = 0;
-        for (int y = 0; y < c.size; ++y)
-            for (int x = 0; x < c.size; ++x) {
-                const QRgb want = source.pixel(x / scale, y / scale);
-                const QRgb got = icon.pixel(x, y);
-                // Where the icon is transparent its colour does not count.
-                differing += qAlpha(want) == 0 ? qAlpha(got) != 0 : got != want;
+            installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/gorvik.png").arg(size));
+        const QImage icon = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(icon.size(), QSize(size, size)) << file.toStdString();
+        if (const auto same = windowsIcon.find(size); same != windowsIcon.end()) {
+            int differing = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    differing += same->second.pixel(x, y) != icon.pixel(x, y);
+                }
+            EXPECT_EQ(differing, 0) << "pixels unlike the Windows icon's picture";
+        }
+        if (size < 32) continue;
+        bool blocky = true;
+        for (int y = 0; y < size && blocky; y += 2)
+            for (int x = 0; x < size && blocky; x += 2) {
+                const QRgb corner = icon.pixel(x, y);
+                blocky = icon.pixel(x + 1, y) == corner && icon.pixel(x, y + 1) == corner &&
+                         icon.pixel(x + 1, y + 1) == corner;
             }
-        EXPECT_EQ(differing, 0) << "pixels unlike the icon's " << c.source << "-pixel picture";
+        EXPECT_FALSE(blocky) << "an enlargement of the picture at half the size";
     }
 }
 
