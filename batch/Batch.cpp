@@ -5,14 +5,16 @@
 #include "batch/Jobs.h"
 #include "batch/Options.h"
 #include "batch/ParallelJobs.h"
+#include "batch/Progress.h"
 #include "batch/Report.h"
 #include "batch/RunJob.h"
+#include "imaging/ColorScratch.h"
 #include "imaging/Workers.h"
 
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,15 +29,64 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-int parallelJobsFor(const BatchOptions& options, const std::vector<Job>& jobs) {
+int parallelJobsFor(const BatchOptions& options, const std::vector<const Job*>& jobs) {
     const int count = static_cast<int>(jobs.size());
     if (options.parallelJobs > 0) return std::min(options.parallelJobs, std::max(count, 1));
     if (count <= 1) return 1;
     QStringList skins;
-    for (const Job& job : jobs)
-        if (job.fault.isEmpty()) skins.append(job.skinPath);
+    for (const Job* job : jobs)
+        skins.append(job->skinPath);
     return defaultParallelJobs(count, largestSkinPixels(skins), usableCpuCount(),
                                physicalMemoryBytes());
+}
+
+// The output folder of the command line: made when it is missing (with its parents), unless
+// nothing is to be written. A file in its place is refused.
+std::optional<QString> outDirFault(const BatchOptions& options, bool making) {
+    if (options.outDir.isEmpty()) return std::nullopt;
+    const QFileInfo folder(options.outDir);
+    const QString shown = QDir::toNativeSeparators(options.outDir);
+    if (folder.exists() && !folder.isDir())
+        return QStringLiteral("--out-dir: \"%1\" is not a folder").arg(shown);
+    if (making && !folder.exists() && !QDir().mkpath(options.outDir))
+        return QStringLiteral("--out-dir: cannot make the folder \"%1\"").arg(shown);
+    return std::nullopt;
+}
+
+// The line of a job found faulty before any job runs: where it comes from and why.
+QString faultLine(const Job& job) {
+    QString line = job.origin.isEmpty() ? QString() : job.origin + QStringLiteral(": ");
+    if (!job.skinShown.isEmpty())
+        line += QDir::toNativeSeparators(job.skinShown) + QStringLiteral(": ");
+    return line + job.fault;
+}
+
+// Runs the jobs, `parallel` at once, each worker keeping its tables from one job to the next.
+// Returns how many were written.
+int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, int parallel,
+            Progress& progress) {
+    const RunSettings settings{options.bits, options.overwrite, options.dryRun,
+                               coresPerJob(parallel, usableCpuCount())};
+    const int total = static_cast<int>(jobs.size());
+    // Each worker takes the next job not yet taken; the lines come in the order jobs end.
+    std::atomic<int> next = 0, written = 0;
+    auto work = [&] {
+        ColorScratch scratch;
+        for (int index = next++; index < total; index = next++) {
+            const Job& job = *jobs[static_cast<std::size_t>(index)];
+            const JobOutcome outcome = runJob(job, settings, scratch);
+            if (outcome.written) ++written;
+            progress.jobEnded(!outcome.written, [&](int finished) {
+                return jobLine(finished, total, job, outcome, options.bits, options.dryRun);
+            });
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int w = 1; w < parallel; ++w)
+        workers.emplace_back(work);
+    work();
+    workers.clear();
+    return written;
 }
 
 } // namespace
@@ -58,43 +109,40 @@ int runBatch(const QStringList& arguments) {
         return kAllWritten;
     }
 
-    QElapsedTimer clock;
-    clock.start();
-    std::variant<std::vector<Job>, QString> planned = planJobs(options);
-    if (const QString* fault = std::get_if<QString>(&planned)) {
+    // Every setting is checked before any job runs: those of the command line stop everything,
+    // a faulty job is reported and left out while the others run.
+    MarkSizes marks;
+    std::optional<QString> fault = commandLineFault(options, marks);
+    if (!fault) fault = outDirFault(options, false);
+    if (fault) {
         print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*fault));
+        return kUsageError;
+    }
+    std::variant<std::vector<Job>, QString> planned = planJobs(options, marks);
+    if (const QString* unreadable = std::get_if<QString>(&planned)) {
+        print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unreadable));
         return kSomeJobFailed;
     }
     const std::vector<Job>& jobs = std::get<std::vector<Job>>(planned);
-    const RunSettings settings{options.bits, options.overwrite, options.dryRun};
-    const int total = static_cast<int>(jobs.size());
-
-    // Each worker takes the next job not yet taken; the lines come in the order jobs end.
-    std::atomic<int> next = 0;
-    std::mutex reporting;
-    int finished = 0, written = 0;
-    auto work = [&] {
-        for (int index = next++; index < total; index = next++) {
-            const JobOutcome outcome = runJob(jobs[index], settings);
-            const std::lock_guard lock(reporting);
-            ++finished;
-            if (outcome.written) ++written;
-            if (!outcome.written || !options.quiet)
-                print(stderr,
-                      jobLine(finished, total, jobs[index], outcome, options.bits, options.dryRun) +
-                          QLatin1Char('\n'));
+    std::vector<const Job*> runnable;
+    for (const Job& job : jobs)
+        if (job.fault.isEmpty())
+            runnable.push_back(&job);
+        else
+            print(stderr, faultLine(job) + QLatin1Char('\n'));
+    if (!runnable.empty()) {
+        if (std::optional<QString> unmade = outDirFault(options, !options.dryRun)) {
+            print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unmade));
+            return kUsageError;
         }
-    };
-    {
-        const int workerCount = parallelJobsFor(options, jobs);
-        std::vector<std::jthread> workers;
-        for (int w = 1; w < workerCount; ++w)
-            workers.emplace_back(work);
-        work();
     }
+
+    Progress progress(stderr, static_cast<int>(runnable.size()), isTerminal(stderr), options.quiet);
+    const int written = runJobs(runnable, options, parallelJobsFor(options, runnable), progress);
+    progress.finish();
+    const int total = static_cast<int>(jobs.size());
     if (!options.quiet)
-        print(stderr, summaryLine(written, total - written,
-                                  static_cast<double>(clock.nsecsElapsed()) / 1e9, options.dryRun) +
+        print(stderr, summaryLine(written, total - written, progress.seconds(), options.dryRun) +
                           QLatin1Char('\n'));
     return written == total ? kAllWritten : kSomeJobFailed;
 }

@@ -37,14 +37,14 @@ std::optional<QString> applyCells(const QStringList& columns, const QStringList&
     return std::nullopt;
 }
 
-// What a job needs that neither the command line nor its line gave.
-std::optional<QString> missingSetting(const Job& job) {
+// The first fault of a job's own settings: what neither the command line nor its line gave,
+// or a value the job cannot run with, named by the line's column or the command line's option.
+std::optional<QString> settingFault(const Job& job, MarkSizes& marks) {
     if (job.skinShown.isEmpty()) return QStringLiteral("no skin given");
-    if (job.settings.mark.isEmpty())
-        return QStringLiteral("no mark given (--mark or a mark column)");
-    if (!job.settings.from || !job.settings.to)
-        return QStringLiteral("no selection given (--from and --to, or from and to columns)");
-    return std::nullopt;
+    const SettingName name = [&job](const QString& setting) {
+        return job.columns.contains(setting) ? setting : optionOf(setting);
+    };
+    return settingsFault(job.settings, job.markPath, name, true, marks);
 }
 
 void nameOutput(Job& job, const QString& output, const QDir* base, const BatchOptions& options) {
@@ -102,6 +102,8 @@ std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
             if (std::optional<QString> refused =
                     applyCells(table.columns, line.cells, job.settings))
                 job.fault = *refused;
+            for (qsizetype c = 0; c < table.columns.size(); ++c)
+                if (!line.cells[c].isEmpty()) job.columns.append(table.columns[c]);
         }
         job.skinPath = fromFolder(&folder, job.skinShown);
         // A mark from the command line is taken from the current folder, one from the file
@@ -113,9 +115,25 @@ std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
     return jobs;
 }
 
-// The checks that look at all the jobs together: no two write one file, and no output is a
-// file some job reads.
-void checkOutputs(std::vector<Job>& jobs, const QString& jobsFile) {
+// The checks of one output: the folder of an output named as such is there (the output folder
+// of the command line is made before the jobs run, and one beside its skin is the skin's), and
+// a file there is replaced only when asked.
+std::optional<QString> outputFault(const Job& job, const BatchOptions& options) {
+    const QFileInfo output(job.outputPath);
+    const bool named = job.columns.contains(u"output") || !options.output.isEmpty();
+    if (named && !QFileInfo(output.absolutePath()).isDir())
+        return QStringLiteral("the folder of the output \"%1\" does not exist")
+            .arg(QDir::toNativeSeparators(job.outputShown));
+    if (!options.overwrite && output.exists())
+        return QStringLiteral("the output \"%1\" exists (--overwrite replaces it)")
+            .arg(QDir::toNativeSeparators(job.outputShown));
+    return std::nullopt;
+}
+
+// The checks of the outputs, each alone and all together: no two write one file, and no output
+// is a file some job reads.
+void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
+    const QString& jobsFile = options.jobsFile;
     std::map<QString, const Job*> writers;
     for (Job& job : jobs) {
         if (!job.fault.isEmpty()) continue;
@@ -139,6 +157,8 @@ void checkOutputs(std::vector<Job>& jobs, const QString& jobsFile) {
             identity && inputs.contains(*identity))
             job.fault = QStringLiteral("the output \"%1\" is an input; an input is never replaced")
                             .arg(job.outputShown);
+        else if (std::optional<QString> fault = outputFault(job, options))
+            job.fault = *fault;
     }
 }
 
@@ -173,14 +193,20 @@ std::optional<QString> fileIdentity(const QString& path) {
 #endif
 }
 
-std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options) {
+std::optional<QString> commandLineFault(const BatchOptions& options, MarkSizes& marks) {
+    // Without a jobs file every setting is given (the options require them).
+    return settingsFault(options.settings, options.settings.mark, optionOf,
+                         options.jobsFile.isEmpty(), marks);
+}
+
+std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options, MarkSizes& marks) {
     std::variant<std::vector<Job>, QString> planned =
         options.jobsFile.isEmpty() ? commandLineJobs(options) : fileJobs(options);
     if (auto* jobs = std::get_if<std::vector<Job>>(&planned)) {
         for (Job& job : *jobs)
             if (job.fault.isEmpty())
-                if (std::optional<QString> missing = missingSetting(job)) job.fault = *missing;
-        checkOutputs(*jobs, options.jobsFile);
+                if (std::optional<QString> fault = settingFault(job, marks)) job.fault = *fault;
+        checkOutputs(*jobs, options);
     }
     return planned;
 }

@@ -7,6 +7,7 @@
 
 #include "batch/JobSettings.h"
 #include "batch/Options.h"
+#include "batch/SettingChecks.h"
 
 #include <QString>
 #include <optional>
@@ -19,12 +20,18 @@ struct Job {
     QString outputShown;
     QString skinPath, markPath, outputPath; // the files, relative paths resolved
     JobSettings settings;
-    QString fault; // why the job cannot run, found before any file is read; empty when none
+    QStringList columns; // the settings its line of the jobs file gives, by column name
+    QString fault;       // why the job cannot run, found before any job runs; empty when none
 };
 
-// The jobs of the options. A jobs file that cannot be read or whose header is unusable gives
-// its message instead (no job runs).
-std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options);
+// The first fault of the command line's own settings, which every job shares; the message names
+// the option. Checked before the jobs are planned.
+std::optional<QString> commandLineFault(const BatchOptions& options, MarkSizes& marks);
+
+// The jobs of the options, each checked: its settings, its output (the folder there, an
+// existing file only with --overwrite, no output of another job, no input). A jobs file that
+// cannot be read or whose header is unusable gives its message instead (no job runs).
+std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options, MarkSizes& marks);
 
 // The output of a skin without one of its own: its name with the suffix before ".bmp" (the
 // skin's last ".bmp" in any case is replaced), in `outDir` when one is given, else beside it.

@@ -187,7 +187,8 @@ The files:
   --output OUT.bmp       the output of a single skin; otherwise each output is the
                          skin's name with a suffix before ".bmp":
   --suffix TEXT          the suffix (default _marked)
-  --out-dir DIR          the outputs' folder (default: each beside its skin)
+  --out-dir DIR          the outputs' folder (default: each beside its skin), made with
+                         its parents when it is missing
                          An output name that does not end in exactly ".bmp" gets ".bmp"
                          appended, as the window's save does.
   --jobs FILE.csv        one job per line, after a header line naming the columns:
@@ -205,15 +206,23 @@ The files:
 Running:
   -j N                   jobs run at once (default: the cores this process may use, fewer
                          when the skins would take more than half of the memory, and no
-                         more than end the jobs in as many rounds: 16 jobs on 15 cores, 8)
+                         more than end the jobs in as many rounds: 16 jobs on 15 cores, 8);
+                         the cores are shared out between the jobs running at once
   --dry-run              read and check every job, write nothing, say what would be written
   --quiet                only the failures
   --help, --version
 
+Every setting is checked before any job runs. A wrong one on the command line is
+reported once and nothing is done (status 2). A wrong line of the jobs file is reported
+first, by its line and column, and its job is left out while the others run (status 1):
+  squadron.csv:5: bravo.bmp: count: "seven" is not a number of marks (a whole number, at least 1)
+
 Each job prints one line on standard error as it ends, and a summary follows:
   [3/12] alpha.bmp -> alpha_marked.bmp: 7 marks, 1024 x 1024, 256 colours kept, 0.18 s
-A failed job's line holds its skin (and its line of the jobs file) and the message:
-  [4/12] squadron.csv:5: bravo.bmp: error: non numerical value
+A job that fails while it runs (a skin that cannot be read, a full disk) says why:
+  [4/12] squadron.csv:6: charlie.bmp: Stream read error
+On a terminal, one line redraws itself instead, with the failures printed above it:
+  [3/12] 0 failed, 8 s, about 24 s left
 
 Exit status: 0 every job written; 1 a job failed (the others are still done, and a failed
 job leaves no file behind); 2 the command line is wrong (nothing is done).

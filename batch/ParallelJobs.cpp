@@ -53,6 +53,10 @@ std::int64_t physicalMemoryBytes() {
     return 0;
 }
 
+int coresPerJob(int parallelJobs, int cores) {
+    return std::max(1, cores / std::max(parallelJobs, 1));
+}
+
 int defaultParallelJobs(int jobs, std::int64_t largestSkinPixels, int cores, std::int64_t memory) {
     jobs = std::max(jobs, 1);
     std::int64_t count = std::min(jobs, cores);

@@ -24,3 +24,8 @@ std::int64_t physicalMemoryBytes();
 // peak of that many jobs on the largest skin under half of `memory` (when known); at least 1.
 // Then as few as end the jobs in the same number of rounds.
 int defaultParallelJobs(int jobs, std::int64_t largestSkinPixels, int cores, std::int64_t memory);
+
+// The cores each of `parallelJobs` jobs running at once shares its pixel work out to: the usable
+// cores divided between them, so that together they never start more threads than there are
+// cores (at least 1 each, when there are more jobs than cores).
+int coresPerJob(int parallelJobs, int cores);

@@ -6,6 +6,7 @@
 #include "imaging/MarkBrightness.h"
 #include "imaging/PaintingChecks.h"
 #include "imaging/RankedPalette.h"
+#include "imaging/Workers.h"
 #include "platform/image/Errors.h"
 
 #include <QDir>
@@ -43,7 +44,8 @@ PaintingRun runOf(const JobSettings& settings, std::int32_t count) {
 }
 
 // The steps that can fail; the first failure is returned as a message.
-void paintAndSave(const Job& job, const RunSettings& settings, JobOutcome& outcome) {
+void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scratch,
+                  JobOutcome& outcome) {
     const std::optional<std::int32_t> count = markCountOf(job.settings.count);
     if (!count) {
         outcome.fault = countErrorMessage();
@@ -81,16 +83,17 @@ void paintAndSave(const Job& job, const RunSettings& settings, JobOutcome& outco
     if (settings.bits == 24) {
         skin.saveToFile(job.outputPath);
     } else {
-        const Tmakepalette census(skin);
+        const int workers = workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores);
+        const Tmakepalette census(skin, workers, &scratch);
         outcome.colorsKept = std::min(census.Count(), kRankedPaletteSize);
-        eightBitSkin(skin, census, painted).saveToFile(job.outputPath);
+        eightBitSkin(skin, census, painted, workers, &scratch).saveToFile(job.outputPath);
     }
     outcome.written = true;
 }
 
 } // namespace
 
-JobOutcome runJob(const Job& job, const RunSettings& settings) {
+JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch) {
     QElapsedTimer clock;
     clock.start();
     JobOutcome outcome;
@@ -99,7 +102,7 @@ JobOutcome runJob(const Job& job, const RunSettings& settings) {
         return outcome;
     }
     try {
-        paintAndSave(job, settings, outcome);
+        paintAndSave(job, settings, scratch, outcome);
     } catch (const EPlatformError& error) {
         outcome.fault = error.message();
     } catch (const std::bad_alloc&) {

@@ -10,10 +10,13 @@
 #include <QString>
 #include <cstdint>
 
+class ColorScratch;
+
 struct RunSettings {
     int bits = 8;
     bool overwrite = false;
     bool dryRun = false; // everything is read and checked, nothing written
+    int cores = 1;       // the cores the job's pixel work may share out to
 };
 
 struct JobOutcome {
@@ -26,5 +29,6 @@ struct JobOutcome {
     double seconds = 0;
 };
 
-// Never raises: every failure is the outcome's fault.
-JobOutcome runJob(const Job& job, const RunSettings& settings);
+// Never raises: every failure is the outcome's fault. The census and the 8-bit copy count in the
+// tables of `scratch`, which the thread keeps for its next job.
+JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "GeneratedSkins.h"
 #include "imaging/ColorCensus.h"
+#include "imaging/Workers.h"
 #include "imaging/pal.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,7 @@ void BM_Census(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
     int colours = 0;
     for (auto _ : state) {
-        const Tmakepalette census(skin);
+        const Tmakepalette census(skin, workersWithAllCores(skin));
         colours = census.Count();
         benchmark::DoNotOptimize(census.ranked.data());
     }
@@ -22,7 +23,7 @@ void BM_Census(benchmark::State& state, const TBitmap& (*skinOf)()) {
 
 // The ranking alone, its share of the above.
 void BM_Rank(benchmark::State& state, const TBitmap& (*skinOf)()) {
-    Tmakepalette census(skinOf());
+    Tmakepalette census(skinOf(), 1);
     for (auto _ : state) {
         census.Rank();
         benchmark::DoNotOptimize(census.ranked.data());

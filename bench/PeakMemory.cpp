@@ -12,6 +12,7 @@
 // Figures are resident sizes in MiB above the process's own before the skin was read, the
 // peak taken from getrusage and, for the save, from the kernel's peak counter reset after the
 // load.
+#include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
 #include "platform/desktop/Seams.h"
 #include "ui/Unit1.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
                 form->state.skin->height(), form->state.skin->image().sizeInBytes() / kMiB);
     if (command == QStringLiteral("census")) {
         resetPeak();
-        const Tmakepalette census(*form->state.skin);
+        const Tmakepalette census(*form->state.skin, workersWithAllCores(*form->state.skin));
         std::printf("census: peak %.0f MiB above the start (%d colours)\n",
                     (statusBytes("VmHWM:") - before) / kMiB, census.Count());
         return 0;

@@ -14,6 +14,7 @@
 //                                         told): the median time and the page faults of each
 #include "GeneratedSkins.h"
 #include "imaging/EightBitSkin.h"
+#include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
 #include "platform/desktop/Seams.h"
 #include "platform/image/Errors.h"
@@ -95,13 +96,15 @@ void timeStages(const QString& in, const QString& out, int runs) {
         std::unique_ptr<TBitmap> skin;
         clock.time("load", [&] { skin = loadedSkin(in); });
         std::optional<Tmakepalette> census;
-        clock.time("census+rank", [&] { census.emplace(*skin); });
+        clock.time("census+rank", [&] { census.emplace(*skin, workersWithAllCores(*skin)); });
         TBitmap eightBit;
-        clock.time("nearest copy", [&] { eightBit = eightBitSkin(*skin, *census, {}); });
+        clock.time("nearest copy", [&] {
+            eightBit = eightBitSkin(*skin, *census, {}, workersWithAllCores(*skin));
+        });
         clock.time("write", [&] { eightBit.saveToFile(out); });
         clock.time("read back", [&] { readSavedFileBack(out, eightBit, *skin); });
         clock.time("conversion", [&] { takeSavedPixels(*skin, eightBit); });
-        clock.time("second census", [&] { census.emplace(*skin); });
+        clock.time("second census", [&] { census.emplace(*skin, workersWithAllCores(*skin)); });
     }
     clock.print();
 }
@@ -136,7 +139,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (job == "census") {
-            const Tmakepalette census(*loadedSkin(in));
+            const std::unique_ptr<TBitmap> skin = loadedSkin(in);
+            const Tmakepalette census(*skin, workersWithAllCores(*skin));
             return census.Count() > 0 ? 0 : 1;
         }
         if (job == "make-skin") {

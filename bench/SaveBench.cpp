@@ -3,6 +3,7 @@
 #include "GeneratedSkins.h"
 #include "imaging/NearestPalette.h"
 #include "imaging/RankedPalette.h"
+#include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
 #include "platform/desktop/Seams.h"
 #include "ui/Unit1.h"
@@ -19,13 +20,13 @@ namespace {
 // The 8-bit copy with the nearest colour of the ranked palette for every pixel.
 void BM_NearestCopy(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
-    const Tmakepalette census(skin);
+    const Tmakepalette census(skin, workersWithAllCores(skin));
     TBitmap indexed;
     indexed.setPixelFormat(TPixelFormat::pf8bit);
     indexed.setPalette(rankedPalette(census));
     indexed.setSize(skin.width(), skin.height());
     for (auto _ : state) {
-        copyNearest(skin, census, indexed);
+        copyNearest(skin, census, indexed, workersWithAllCores(skin));
         benchmark::DoNotOptimize(indexed.image().constBits());
     }
 }

@@ -125,14 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(painted.size() <= 2 * 8);
 
     // The save: census, ranked palette, nearest entries into an 8-bit bitmap, written out.
-    const Tmakepalette census(skin);
+    const Tmakepalette census(skin, 2);
     const std::size_t paintedColors = distinctColors(skin);
     check(static_cast<std::size_t>(census.Count()) == paintedColors);
     const std::vector<TColor> palette = rankedPalette(census, painted);
     check(palette.size() == std::size_t{kRankedPaletteSize});
     QByteArray saved;
     {
-        const TBitmap indexed = eightBitSkin(skin, census, painted);
+        const TBitmap indexed = eightBitSkin(skin, census, painted, 2);
         check(indexed.palette() == palette);
         QBuffer file(&saved);
         file.open(QIODevice::WriteOnly);

@@ -4,6 +4,7 @@
 
 #include "imaging/ColorBits.h"
 #include "imaging/ColorRows.h"
+#include "imaging/ColorScratch.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
 #include "imaging/ZeroedPages.h"
@@ -25,25 +26,18 @@ constexpr std::uint32_t colorOf(Fresh fresh) {
 }
 
 // A list that grows a chunk at a time and never moves what it holds, so a list of millions
-// never needs room for twice its size while it grows. The chunks come straight from the system
-// and go back to it with the list.
+// never needs room for twice its size while it grows. The chunks are those of a scratch, which
+// keeps them for the next list.
 class FreshList {
 public:
-    FreshList() = default;
-    FreshList(const FreshList&) = delete;
-    FreshList& operator=(const FreshList&) = delete;
-    FreshList(FreshList&&) = default;
-    ~FreshList() {
-        for (Fresh* chunk : chunks_)
-            releaseZeroedPages(chunk, kChunkBytes);
-    }
+    explicit FreshList(std::vector<Fresh*>& chunks) : chunks_(chunks) {}
 
     void push(Fresh fresh) {
-        if ((size_ & kChunkMask) == 0) {
+        if ((size_ & kChunkMask) == 0 && (size_ >> kChunkBits) == chunks_.size()) {
             chunks_.push_back(nullptr);
             chunks_.back() = static_cast<Fresh*>(allocateZeroedPages(kChunkBytes));
         }
-        chunks_.back()[size_ & kChunkMask] = fresh;
+        chunks_[size_ >> kChunkBits][size_ & kChunkMask] = fresh;
         ++size_;
     }
     // Room for the chunks of this many entries, made ahead on the calling thread.
@@ -65,12 +59,12 @@ public:
     }
 
 private:
-    static constexpr int kChunkBits = 17; // 1 MiB a chunk
-    static constexpr std::size_t kChunk = std::size_t(1) << kChunkBits;
+    static constexpr std::size_t kChunkBytes = ColorScratch::kListChunkBytes;
+    static constexpr std::size_t kChunk = kChunkBytes / sizeof(Fresh);
+    static constexpr int kChunkBits = std::countr_zero(kChunk);
     static constexpr std::size_t kChunkMask = kChunk - 1;
-    static constexpr std::size_t kChunkBytes = kChunk * sizeof(Fresh);
 
-    std::vector<Fresh*> chunks_;
+    std::vector<Fresh*>& chunks_;
     std::size_t size_ = 0;
 };
 
@@ -136,6 +130,10 @@ std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, int wor
 // Beside it the run's colours in the order the scan meets them.
 class RunCensus {
 public:
+    // Run `w` of a census whose tables are those of `scratch`.
+    RunCensus(ColorScratch& scratch, int w)
+        : scratch_(scratch), w_(w), fresh_(scratch.listChunks(w)) {}
+
     // `mine` has room for a row.
     void count(const TBitmap& bitmap, ColorTable<std::uint8_t>& low, std::uint32_t firstBin,
                std::uint32_t endBin, std::vector<std::uint32_t>& mine) {
@@ -167,11 +165,20 @@ public:
                     if (count == 0 && (!high_ || high_->atSlot(slot) == 0))
                         fresh_.push(freshAt(rowStart + x, color));
                     if (++count == 0) {
-                        if (!high_) high_.emplace();
+                        if (!high_) high_ = &scratch_.highCounts(w_);
                         ++high_->atSlot(slot);
                     }
                 }
             });
+    }
+
+    // Puts back to zero the counts of the run's colours, in both tables.
+    void clear(ColorTable<std::uint8_t>& low) {
+        for (std::size_t i = 0; i < fresh_.size(); ++i) {
+            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh_[i]));
+            low.atSlot(slot) = 0;
+            if (high_) high_->atSlot(slot) = 0;
+        }
     }
 
     std::int32_t countOf(const ColorTable<std::uint8_t>& low, std::uint32_t slot) const {
@@ -183,7 +190,9 @@ public:
     void reserve(std::uint64_t pixels) { fresh_.reserve(pixels); }
 
 private:
-    std::optional<ColorTable<std::uint32_t>> high_;
+    ColorScratch& scratch_;
+    int w_;
+    ColorTable<std::uint32_t>* high_ = nullptr;
     FreshList fresh_;
 };
 
@@ -382,23 +391,26 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers) {
     return colors;
 }
 
-} // namespace
-
 // Each worker takes a run of the colour table's slots and counts the pixels of those colours
 // over the whole bitmap, so no colour is counted by two workers and no count needs merging.
 // The runs' lists of colours, each in scan order, are merged by position last, each worker
 // writing one stretch of positions, so the result does not depend on the number of workers.
 // Every worker reads the whole bitmap, which only pays with many colours: a bitmap whose
 // sample shows few is counted by bands.
-std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
-    if (bitmap.empty()) return {};
+std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScratch* kept) {
     workers = std::clamp(workers, 1, 64);
     const std::optional<std::vector<std::uint32_t>> colorRuns = binRuns(bitmap, workers);
     if (!colorRuns) return bandCensus(bitmap, workers);
     const std::vector<std::uint32_t>& firstBin = *colorRuns;
-    ColorTable<std::uint8_t> low;
+    std::optional<ColorScratch> own; // tables for this census alone, not worth clearing
+    ColorScratch& scratch = kept ? *kept : own.emplace();
+    scratch.prepare(workers);
+    ColorTable<std::uint8_t>& low = scratch.counts();
     const std::uint64_t pixels = std::uint64_t(bitmap.width()) * std::uint64_t(bitmap.height());
-    std::vector<RunCensus> runs(static_cast<std::size_t>(workers));
+    std::vector<RunCensus> runs;
+    runs.reserve(static_cast<std::size_t>(workers));
+    for (int w = 0; w < workers; ++w)
+        runs.emplace_back(scratch, w);
     std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(workers),
                                                  std::vector<std::uint32_t>(bitmap.width()));
     for (RunCensus& run : runs)
@@ -447,5 +459,18 @@ std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers) {
                            runs[earliest].countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
         }
     });
+    if (kept) runWorkers(workers, [&](int w) { runs[w].clear(low); });
     return colors;
+}
+
+} // namespace
+
+std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers, ColorScratch* kept) {
+    if (bitmap.empty()) return {};
+    try {
+        return runCensus(bitmap, workers, kept);
+    } catch (...) {
+        if (kept) kept->discard(); // a census cut short leaves counts behind
+        throw;
+    }
 }

@@ -6,13 +6,13 @@
 #include "imaging/RankedPalette.h"
 
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
-                     const std::function<void()>& paletteMade) {
+                     int workers, ColorScratch* scratch, const std::function<void()>& paletteMade) {
     TBitmap indexed;
     indexed.setPixelFormat(TPixelFormat::pf8bit);
     indexed.setPalette(rankedPalette(census, painted));
     indexed.setWidth(skin.width());
     indexed.setHeight(skin.height());
     if (paletteMade) paletteMade();
-    copyNearest(skin, census, indexed);
+    copyNearest(skin, census, indexed, workers, scratch);
     return indexed;
 }

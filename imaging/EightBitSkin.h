@@ -13,7 +13,9 @@
 
 // An 8-bit bitmap of the skin's size whose palette is rankedPalette(census, painted) and whose
 // every pixel is the index of the entry nearest the skin's pixel. `census` is the census of
-// `skin`. `paletteMade` runs once the palette is made, before the pixels are copied (the window
-// tells the user there).
+// `skin`. The copy is shared out to `workers` threads, in the tables of `scratch` when given.
+// `paletteMade` runs once the palette is made, before the pixels are copied (the window tells
+// the user there).
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
+                     int workers, ColorScratch* scratch = nullptr,
                      const std::function<void()>& paletteMade = {});

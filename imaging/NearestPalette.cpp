@@ -3,6 +3,7 @@
 #include "imaging/NearestPalette.h"
 
 #include "imaging/ColorRows.h"
+#include "imaging/ColorScratch.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
 
@@ -250,7 +251,22 @@ std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& c
     return result;
 }
 
-void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers) {
+namespace {
+
+// Puts back to zero the entries of the census's colours, the only ones a copy sets.
+void clearFound(const Tmakepalette& census, ColorTable<std::uint8_t>& found, int workers) {
+    const std::size_t colors = census.colors.size();
+    runWorkers(workers, [&](int w) {
+        const std::size_t end = colors * static_cast<std::size_t>(w + 1) / workers;
+        for (std::size_t i = colors * static_cast<std::size_t>(w) / workers; i < end; ++i)
+            found[static_cast<std::uint32_t>(census.colors[i].color.value())] = 0;
+    });
+}
+
+} // namespace
+
+void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
+                 ColorScratch* kept) {
     assert(isPaletteFormat(indexed.pixelFormat()));
     assert(indexed.width() == source.width() && indexed.height() == source.height());
     workers = std::clamp(workers, 1, std::max(source.height(), 1));
@@ -258,11 +274,23 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
     // The index found for each colour of the census; whether a colour is one of them, the bits
     // of the queries tell.
     const NearestPalette::QueriesByCell byCell(census.colors);
-    ColorTable<std::uint8_t> found;
-    nearest.findAll(byCell, found, workers);
+    std::optional<ColorTable<std::uint8_t>> own; // for this copy alone, not worth clearing
+    ColorTable<std::uint8_t>& found = kept ? kept->nearest() : own.emplace();
+    try {
+        nearest.findAll(byCell, found, workers);
+        nearest.copyIndices(source, byCell, found, indexed, workers);
+    } catch (...) {
+        if (kept) kept->discard(); // a copy cut short may leave entries behind
+        throw;
+    }
+    if (kept) clearFound(census, found, workers);
+}
 
-    // The workers copy bands of rows and leave out the colours the census lacks; those are
-    // searched afterwards, on this thread alone, each colour once.
+// The workers copy bands of rows and leave out the colours the census lacks; those are
+// searched afterwards, on this thread alone, each colour once.
+void NearestPalette::copyIndices(const TBitmap& source, const QueriesByCell& byCell,
+                                 ColorTable<std::uint8_t>& found, TBitmap& indexed,
+                                 int workers) const {
     QImage& out = indexed.image();
     std::optional<ColorTable<std::uint16_t>> lackingFound; // 1 + the index, 0 until searched
     auto copyBand = [&](int firstRow, int endRow, bool search) {
@@ -283,7 +311,7 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
                     std::uint16_t& index = (*lackingFound)[color];
                     if (index == 0)
                         index = static_cast<std::uint16_t>(
-                            1 + nearest.indexOf(TColor(static_cast<std::int32_t>(color))));
+                            1 + indexOf(TColor(static_cast<std::int32_t>(color))));
                     line[x] = static_cast<uchar>(index - 1);
                 }
             });
@@ -299,9 +327,4 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
         lackingFound.emplace();
         copyBand(0, source.height(), true);
     }
-}
-
-void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed) {
-    copyNearest(source, census, indexed,
-                workersFor(std::int64_t(source.width()) * source.height()));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 template <class T> class ColorTable;
+class ColorScratch;
 
 // The entry of a palette (up to 256 entries) nearest a colour: the least squared distance over
 // red, green and blue, and of equally near entries the one with the lowest index, so a colour
@@ -31,7 +32,7 @@ public:
     std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors, int workers = 1) const;
 
     friend void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed,
-                            int workers);
+                            int workers, ColorScratch* scratch);
 
 private:
     class CellSearch;
@@ -39,6 +40,10 @@ private:
 
     // Gives every colour of `byCell` the index of its nearest entry in `found`.
     void findAll(const QueriesByCell& byCell, ColorTable<std::uint8_t>& found, int workers) const;
+    // Gives each pixel of `indexed` the index `found` holds for the colour of the same pixel of
+    // `source`, searching the colours `byCell` lacks.
+    void copyIndices(const TBitmap& source, const QueriesByCell& byCell,
+                     ColorTable<std::uint8_t>& found, TBitmap& indexed, int workers) const;
 
     // The first entry of each distinct colour, in index order, one channel to an array.
     std::vector<std::int32_t> red_, green_, blue_, index_;
@@ -47,7 +52,8 @@ private:
 // Gives each pixel of `indexed`, a palette-format bitmap of the size of `source`, the index of
 // the entry of its palette nearest the colour of the same pixel of `source`. The colours of
 // `census`, the census of `source`, are searched together; a colour of `source` that the census
-// lacks is searched when it is met. `workers` threads share the work, or as many as
-// workersFor() gives for the size; the result does not depend on their number.
-void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers);
-void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed);
+// lacks is searched when it is met. `workers` threads share the work; the result does not
+// depend on their number. With `scratch` the copy finds the colours' entries in its table and
+// leaves it cleared; without, in a table of its own.
+void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
+                 ColorScratch* scratch = nullptr);

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/Workers.h"
 
+#include "platform/image/Bitmap.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -31,10 +33,13 @@ int usableCpuCount() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-int workersFor(std::int64_t pixels) {
-    const auto cores = static_cast<std::int64_t>(usableCpuCount());
+int workersWithAllCores(const TBitmap& bitmap) {
+    return workersFor(std::int64_t{bitmap.width()} * bitmap.height(), usableCpuCount());
+}
+
+int workersFor(std::int64_t pixels, int cores) {
     const std::int64_t wanted =
-        std::min({cores, pixels / kPixelsPerWorker, std::int64_t(kMostWorkers)});
+        std::min({std::int64_t{cores}, pixels / kPixelsPerWorker, std::int64_t(kMostWorkers)});
     return static_cast<int>(
         std::bit_floor(static_cast<std::uint64_t>(std::max<std::int64_t>(wanted, 1))));
 }

@@ -3,7 +3,6 @@
 #include "imaging/pal.h"
 
 #include "imaging/ColorCensus.h"
-#include "imaging/Workers.h"
 
 #include <algorithm>
 #include <array>
@@ -144,13 +143,13 @@ void arrangeAsSelectionSort(std::vector<TColorCount>& entries) {
 
 } // namespace
 
-Tmakepalette::Tmakepalette(const TBitmap& bitmap) {
-    Census(bitmap);
+Tmakepalette::Tmakepalette(const TBitmap& bitmap, int workers, ColorScratch* scratch) {
+    Census(bitmap, workers, scratch);
     Rank();
 }
 
-void Tmakepalette::Census(const TBitmap& bitmap) {
-    colors = colorCensus(bitmap, workersFor(std::int64_t(bitmap.width()) * bitmap.height()));
+void Tmakepalette::Census(const TBitmap& bitmap, int workers, ColorScratch* scratch) {
+    colors = colorCensus(bitmap, workers, scratch);
 }
 
 void Tmakepalette::Rank() {

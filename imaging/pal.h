@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class ColorScratch;
+
 // One distinct colour of a bitmap and the number of its pixels that have it.
 struct TColorCount {
     TColor color;
@@ -20,8 +22,9 @@ struct TColorCount {
 // entries ranked by count, most frequent first. Built in one step, then only read.
 class Tmakepalette {
 public:
-    // Takes the census of the bitmap, then ranks it. The bitmap is only read.
-    explicit Tmakepalette(const TBitmap& bitmap);
+    // Takes the census of the bitmap with `workers` threads (in the tables of `scratch`, when
+    // given), then ranks it. The bitmap is only read.
+    Tmakepalette(const TBitmap& bitmap, int workers, ColorScratch* scratch = nullptr);
 
     // One entry per distinct colour, in the order the scan first meets it: rows from the top,
     // each row from the left.
@@ -31,7 +34,7 @@ public:
     std::vector<TColorCount> ranked;
 
     // Replaces `colors` by the census of the bitmap; leaves `ranked` alone.
-    void Census(const TBitmap& bitmap);
+    void Census(const TBitmap& bitmap, int workers, ColorScratch* scratch = nullptr);
     // Replaces `ranked` by the ranked copy of `colors`.
     void Rank();
 

@@ -8,6 +8,7 @@
 #include "imaging/PaintingChecks.h"
 #include "imaging/SavedName.h"
 #include "imaging/SwatchPicture.h"
+#include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
 #include "ui/SavedSkinReadBack.h"
 #include "ui/palette.h"
@@ -67,10 +68,12 @@ void TForm1::savenewClick(QObject*) {
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
     {
-        TBitmap eightBit = eightBitSkin(*state.skin, *state.palmaker, state.paintedcolors, [this] {
-            sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
-            showProgress();
-        });
+        TBitmap eightBit = eightBitSkin(
+            *state.skin, *state.palmaker, state.paintedcolors, workersWithAllCores(*state.skin),
+            nullptr, [this] {
+                sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
+                showProgress();
+            });
         eightBit.saveToFile(name);
         // Read back into the 8-bit copy, not the skin: a file emptied or replaced in the
         // meantime leaves the skin as it was. The copy is released before the second census.
@@ -88,7 +91,7 @@ void TForm1::savenewClick(QObject*) {
 }
 
 void TForm1::faitpalette() {
-    state.palmaker = std::make_unique<Tmakepalette>(*state.skin);
+    state.palmaker = std::make_unique<Tmakepalette>(*state.skin, workersWithAllCores(*state.skin));
     palpicture = std::make_unique<TBitmap>();
     showpal->setSwatches(palpicture.get());
     showpal->couleurs->repaintNow();

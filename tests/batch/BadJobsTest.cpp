@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 // Jobs that fail: each says why on its line, the others are still done, a failed job leaves no
-// file, and the status is 1.
+// file, and the status is 1. A fault of a line's settings or output is found before any job
+// runs, and its line names the line of the jobs file and the column.
 
 namespace {
 
@@ -32,10 +35,14 @@ protected:
     QTemporaryDir dir;
 };
 
+// When a job fails.
+enum class Found { never, upFront, running };
+
 struct BadLine {
     const char* line;    // the line of the jobs file
-    const char* message; // what its job's line ends in; empty: the job is written
+    std::string message; // what its job's line ends in; empty: the job is written
     const char* output;  // the file the job writes or must not write
+    Found found = Found::upFront;
 };
 
 TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
@@ -44,67 +51,102 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
         QStringLiteral("Cannot open file \"%1\". No such file or directory")
             .arg(missing)
             .toStdString();
+    const std::string notACount = "\" is not a number of marks (a whole number, at least 1)";
     const BadLine lines[] = {
-        {"skin.bmp,3,first.bmp,,", "", "first.bmp"},
-        {"skin.bmp,3,o1.bmp,none.bmp,", cannotOpen.c_str(), "o1.bmp"},
-        {"skin.bmp,3,o2.bmp,text.bmp,", "Stream read error", "o2.bmp"},
-        {"none.bmp,3,o3.bmp,,", cannotOpen.c_str(), "o3.bmp"},
-        {"empty.bmp,3,o4.bmp,,", "error: no file loaded", "o4.bmp"},
-        {"skin.bmp,0,o5.bmp,,", "error: non numerical value", "o5.bmp"},
-        {"skin.bmp,x,o6.bmp,,", "error: non numerical value", "o6.bmp"},
-        {"skin.bmp,-3,o7.bmp,,", "error: non numerical value", "o7.bmp"},
+        {"skin.bmp,3,first.bmp,,", "", "first.bmp", Found::never},
+        {"skin.bmp,3,o1.bmp,none.bmp,", "mark: " + cannotOpen, "o1.bmp"},
+        {"skin.bmp,3,o2.bmp,text.bmp,", "mark: Stream read error", "o2.bmp"},
+        {"none.bmp,3,o3.bmp,,", cannotOpen, "o3.bmp", Found::running},
+        {"empty.bmp,3,o4.bmp,,", "error: no file loaded", "o4.bmp", Found::running},
+        {"skin.bmp,0,o5.bmp,,", "count: \"0" + notACount, "o5.bmp"},
+        {"skin.bmp,x,o6.bmp,,", "count: \"x" + notACount, "o6.bmp"},
+        {"skin.bmp,-3,o7.bmp,,", "count: \"-3" + notACount, "o7.bmp"},
         {"skin.bmp,3,o8.bmp,,\"50,30\"",
-         "error: check if  mark file and skin file are correctly loaded, selection square is "
-         "large enough",
+         "--mark (14 x 9) does not fit between from 50,30 and --to 59,39 (9 x 9): the mark must "
+         "be narrower and lower than the selection",
          "o8.bmp"},
+        {"skin.bmp,3,o9.bmp,,\"59,1\"", "from 59,1 is not above and to the left of --to 59,39",
+         "o9.bmp"},
+        {"skin.bmp,,o12.bmp,,", "no count given (--count or a count column)", "o12.bmp"},
+        {"skin.bmp,3,o13.bmp,empty.bmp,", "mark: \"empty.bmp\" holds no picture", "o13.bmp"},
         {"skin.bmp,3,existing.bmp,,",
          "the output \"existing.bmp\" exists (--overwrite replaces it)", "existing.bmp"},
         {"skin.bmp,3,skin.bmp,,", "the output \"skin.bmp\" is an input; an input is never replaced",
          "skin.bmp"},
         {"skin.bmp,3,first.bmp,,", "the output \"first.bmp\" is also the output of squadron.csv:2",
          "first.bmp"},
-        {"skin.bmp,3,nofolder/o9.bmp,,", "Cannot create file", "nofolder/o9.bmp"},
-        {"skin.bmp,\"3,o10.bmp,,", "a quoted field is not closed on its line", "o10.bmp"},
+        {"skin.bmp,3,nofolder/o10.bmp,,",
+         "the folder of the output \"nofolder/o10.bmp\" does not exist", "nofolder/o10.bmp"},
+        {"skin.bmp,\"3,o11.bmp,,", "a quoted field is not closed on its line", "o11.bmp"},
         {"skin.bmp,3", "2 fields where the header names 5 columns", ""},
-        {"skin.bmp,3,o11.bmp,,9;9", "from: \"9;9\" is not X,Y", "o11.bmp"},
-        {"skin.bmp,7,last.bmp,,", "", "last.bmp"},
+        {"skin.bmp,3,o14.bmp,,9;9", "from: \"9;9\" is not X,Y", "o14.bmp"},
+        {"skin.bmp,7,last.bmp,,", "", "last.bmp", Found::never},
     };
     QByteArray csv = "skin,count,output,mark,from\n";
     for (const BadLine& line : lines)
         csv += QByteArray(line.line) + "\r\n";
     ASSERT_TRUE(writeBytes(path("squadron.csv"), csv));
     const QByteArray skin = fileBytes(path("skin.bmp"));
+    const QStringList arguments{"--jobs", "squadron.csv", "--mark", "mark.bmp", "--from",
+                                "1,1",    "--to",         "59,39",  "-j",       "3"};
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    const BatchRun batch = run({"--jobs", "squadron.csv", "--mark", "mark.bmp", "--from", "1,1",
-                                "--to", "59,39", "-j", "3"});
-    EXPECT_EQ(batch.status, 1);
-    const QStringList printed = batch.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(printed.size(), std::ssize(lines) + 1) << batch.errors.toStdString();
-    EXPECT_TRUE(printed.last().startsWith(QStringLiteral("17 jobs: 2 written, 15 failed, ")))
-        << printed.last().toStdString();
-    for (int i = 0; i < std::ssize(lines); ++i) {
-        const BadLine& line = lines[i];
-        SCOPED_TRACE(line.line);
-        const QString where = QStringLiteral("squadron.csv:%1: ").arg(i + 2);
-        // A failure's line names its line of the jobs file; a written job's names its output.
-        // Jobs end in any order, so a failure is never looked for by its output.
-        const QString written = QString::fromLatin1(line.line).section(',', 0, 0) +
-                                QStringLiteral(" -> ") + QLatin1String(line.output);
-        const auto found = std::find_if(printed.begin(), printed.end(), [&](const QString& l) {
-            return *line.message == '\0' ? l.contains(written) : l.contains(where);
-        });
-        ASSERT_NE(found, printed.end()) << where.toStdString();
-        if (*line.message == '\0') {
-            EXPECT_TRUE(found->contains(QStringLiteral(" marks, 60 x 40, 256 colours kept, ")))
+    // A dry run reports the same faults, and the same jobs fail, and it writes nothing.
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "run");
+        const BatchRun batch = run(arguments + (dryRun ? QStringList{"--dry-run"} : QStringList()));
+        EXPECT_EQ(batch.status, 1);
+        const QStringList printed = batch.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(printed.size(), std::ssize(lines) + 1) << batch.errors.toStdString();
+        EXPECT_TRUE(printed.last().startsWith(
+            QStringLiteral("20 jobs: 2 %1, 18 failed, ")
+                .arg(dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))))
+            << printed.last().toStdString();
+        // The faults found up front come first, before any job has run, without a counter.
+        const qsizetype firstRun =
+            std::find_if(printed.begin(), printed.end(),
+                         [](const QString& l) { return l.startsWith(u'['); }) -
+            printed.begin();
+        for (int i = 0; i < std::ssize(lines); ++i) {
+            const BadLine& line = lines[i];
+            SCOPED_TRACE(line.line);
+            const QString where = QStringLiteral("squadron.csv:%1: ").arg(i + 2);
+            // A failure's line names its line of the jobs file; a written job's names its
+            // output. Jobs end in any order, so a failure is never looked for by its output.
+            const QString written = QString::fromLatin1(line.line).section(',', 0, 0) +
+                                    QStringLiteral(" -> ") + QLatin1String(line.output);
+            const auto found = std::find_if(printed.begin(), printed.end(), [&](const QString& l) {
+                return line.found == Found::never ? l.contains(written) : l.contains(where);
+            });
+            ASSERT_NE(found, printed.end()) << where.toStdString();
+            EXPECT_EQ(found - printed.begin() < firstRun, line.found == Found::upFront)
                 << found->toStdString();
-            EXPECT_FALSE(fileBytes(path(line.output)).isEmpty());
-        } else {
-            EXPECT_TRUE(found->contains(QLatin1String(line.message))) << found->toStdString();
+            if (line.found == Found::upFront) {
+                EXPECT_TRUE(found->startsWith(where));
+            }
+            if (line.found == Found::never) {
+                EXPECT_TRUE(
+                    found->contains(dryRun ? QStringLiteral(" marks, 60 x 40, 8 bits")
+                                           : QStringLiteral(" marks, 60 x 40, 256 colours kept, ")))
+                    << found->toStdString();
+                EXPECT_EQ(QFile::exists(path(line.output)), !dryRun);
+            } else {
+                EXPECT_TRUE(found->endsWith(QString::fromStdString(line.message)))
+                    << found->toStdString();
+                // No file of its own: its output was there before, or another job's.
+                const bool another = std::any_of(std::begin(lines), std::end(lines), [&](auto& l) {
+                    return l.found == Found::never && !strcmp(l.output, line.output);
+                });
+                if (*line.output != '\0' && !before.contains(QLatin1String(line.output)) &&
+                    !another) {
+                    EXPECT_FALSE(QFile::exists(path(line.output))) << line.output;
+                }
+            }
+        }
+        if (dryRun) {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
         }
     }
-    for (const char* absent : {"o1.bmp", "o2.bmp", "o3.bmp", "o4.bmp", "o5.bmp", "o6.bmp", "o7.bmp",
-                               "o8.bmp", "o10.bmp", "o11.bmp"})
-        EXPECT_FALSE(QFile::exists(path(absent))) << absent;
     EXPECT_EQ(fileBytes(path("existing.bmp")), QByteArray("kept"));
     EXPECT_EQ(fileBytes(path("skin.bmp")), skin);
     EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp", ".*"}, QDir::Files | QDir::Hidden),

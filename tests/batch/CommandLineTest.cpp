@@ -96,10 +96,11 @@ TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
                    .toUtf8();
     ASSERT_TRUE(writeBytes(path("squadron.csv"), csv));
     const QStringList common{"--jobs", "squadron.csv", "--mark", "mark.bmp", "--to", "39,29"};
-    for (const char* folder : {"one", "four", "default"})
+    for (const char* folder : {"one", "default"})
         ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
     const BatchRun one = run(common + QStringList{"-j", "1", "--out-dir", "one"});
-    const BatchRun four = run(common + QStringList{"-j4", "--out-dir", "four", "--quiet"});
+    // A missing output folder is made, with its parents.
+    const BatchRun four = run(common + QStringList{"-j4", "--out-dir", "made/four", "--quiet"});
     const BatchRun any = run(common + QStringList{"--out-dir=default", "--suffix", "-won"});
     EXPECT_EQ(one.status, 0) << one.errors.toStdString();
     EXPECT_EQ(four.status, 0) << four.errors.toStdString();
@@ -110,7 +111,7 @@ TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
     const std::map<QString, QByteArray> files = filesIn(QStringLiteral("one"));
     ASSERT_EQ(files.size(), 8u);
     EXPECT_EQ(files.begin()->first, QStringLiteral("pilot0_marked.bmp"));
-    EXPECT_EQ(filesIn(QStringLiteral("four")), files);
+    EXPECT_EQ(filesIn(QStringLiteral("made/four")), files);
     std::map<QString, QByteArray> renamed;
     for (const auto& [name, bytes] : filesIn(QStringLiteral("default")))
         renamed[QString(name).replace(QStringLiteral("-won"), QStringLiteral("_marked"))] = bytes;
@@ -134,12 +135,64 @@ TEST_F(CommandLineTest, DryRunChecksAndWritesNothing) {
     EXPECT_TRUE(dry.errors.contains(QStringLiteral("2 jobs: 2 would be written, 0 failed")));
     EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp"}), QStringList());
 
+    // A skin found unreadable only when its job runs.
+    ASSERT_TRUE(writeBytes(path("text.bmp"), "not a picture"));
     const BatchRun failing = run({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count",
-                                  "x", "pilot0.bmp", "--dry-run"});
+                                  "3", "text.bmp", "pilot0.bmp", "--dry-run"});
     EXPECT_EQ(failing.status, 1);
-    EXPECT_TRUE(
-        failing.errors.contains(QStringLiteral("[1/1] pilot0.bmp: error: non numerical value")))
+    EXPECT_TRUE(failing.errors.contains(QStringLiteral("] text.bmp: Stream read error")))
         << failing.errors.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp"}), QStringList());
+}
+
+// A fault of a setting of the command line, which every job shares, is reported once, naming
+// the option, before any job runs: status 2 and no file written, also when the jobs file's
+// lines give their own value.
+TEST_F(CommandLineTest, TheCommandLinesSettingsAreCheckedBeforeAnyJob) {
+    ASSERT_TRUE(writeBytes(path("text.bmp"), "not a picture"));
+    ASSERT_TRUE(writeBytes(path("empty.bmp"), {}));
+    ASSERT_TRUE(writeBytes(path("squadron.csv"), "skin,count,mark,from,to\n"
+                                                 "pilot0.bmp,2,mark.bmp,\"1,1\",\"39,29\"\n"));
+    ASSERT_TRUE(writeBytes(path("afile"), "a file"));
+    const QStringList mark{"--mark", "mark.bmp"};
+    const QStringList corners{"--from", "1,1", "--to", "39,29"};
+    const QStringList count{"--count", "2"};
+    const QStringList skins{"pilot0.bmp", "pilot1.bmp"};
+    const QStringList jobs{"--jobs", "squadron.csv"};
+    const std::pair<QStringList, const char*> cases[] = {
+        {mark + corners + skins + QStringList{"--count", "seven"},
+         "--count: \"seven\" is not a number of marks (a whole number, at least 1)"},
+        {mark + corners + skins + QStringList{"--count", "0"}, "--count: \"0\" is not a number"},
+        {mark + corners + jobs + QStringList{"--count", " 7 "}, "--count: \" 7 \" is not a number"},
+        {corners + count + skins + QStringList{"--mark", "none.bmp"},
+         "--mark: Cannot open file \"none.bmp\". No such file or directory"},
+        {corners + jobs + QStringList{"--mark", "text.bmp"}, "--mark: Stream read error"},
+        {corners + count + skins + QStringList{"--mark", "empty.bmp"},
+         "--mark: \"empty.bmp\" holds no picture"},
+        {mark + count + skins + QStringList{"--from", "39,1", "--to", "1,29"},
+         "--from 39,1 is not above and to the left of --to 1,29"},
+        {mark + count + jobs + QStringList{"--from", "1,29", "--to", "39,1"},
+         "--from 1,29 is not above and to the left of --to 39,1"},
+        {mark + count + skins + QStringList{"--from", "1,1", "--to", "9,9"},
+         "--mark (8 x 5) does not fit between --from 1,1 and --to 9,9 (8 x 8): the mark must be "
+         "narrower and lower than the selection"},
+        {mark + count + skins + QStringList{"--from", "-2000000000,0", "--to", "2000000000,9"},
+         "--from -2000000000,0 and --to 2000000000,9 lie too far apart"},
+        {mark + corners + count + skins + QStringList{"--out-dir", "afile"},
+         "--out-dir: \"afile\" is not a folder"},
+        {mark + corners + count + skins + QStringList{"--out-dir", "afile/marked"},
+         "--out-dir: cannot make the folder \"afile/marked\""},
+    };
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries);
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const BatchRun batch = run(arguments);
+        EXPECT_EQ(batch.status, 2);
+        EXPECT_TRUE(batch.errors.startsWith(QStringLiteral("gorvik-batch: ") + message))
+            << batch.errors.toStdString();
+        EXPECT_EQ(batch.errors.count(u'\n'), 1) << "said once";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries), before);
+    }
 }
 
 // An existing output is replaced only when asked, and a link to an input is never followed

@@ -186,13 +186,14 @@ TEST_F(EquivalenceTest, TheBatchWritesTheFileTheWindowSaves) {
     }
 
     // The jobs file in a folder of its own, its paths taken from there; the command line's
-    // settings are all overridden.
+    // settings, good ones as they are checked too, are all overridden.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("jobs")));
     ASSERT_TRUE(writeBytes(path(QStringLiteral("jobs/squadron.csv")), csv.toUtf8()));
+    writeBmp24(path("other.bmp"), 5, 4, [](int, int) { return TColor::fromRgb(1, 2, 3); });
     const BatchRun file = runBatchProgram(
         {QStringLiteral("--jobs"), QStringLiteral("jobs/squadron.csv"), QStringLiteral("--mark"),
-         QStringLiteral("none.bmp"), QStringLiteral("--from"), QStringLiteral("0,0"),
-         QStringLiteral("--to"), QStringLiteral("1,1"), QStringLiteral("--reverse"),
+         QStringLiteral("other.bmp"), QStringLiteral("--from"), QStringLiteral("1,1"),
+         QStringLiteral("--to"), QStringLiteral("7,6"), QStringLiteral("--reverse"),
          QStringLiteral("--style"), QStringLiteral("staggered")},
         dir.path());
     EXPECT_EQ(file.status, 0) << file.errors.toStdString();

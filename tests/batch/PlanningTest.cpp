@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -61,6 +62,22 @@ TEST(ParallelJobs, OneACoreWhileHalfTheMemoryHoldsThem) {
     EXPECT_EQ(defaultParallelJobs(16, big, 15, 100 << 20), 1);
     EXPECT_EQ(defaultParallelJobs(16, big, 6, 0), 6); // memory unknown
     EXPECT_GT(physicalMemoryBytes(), 0);
+}
+
+// Together the jobs running at once never start more threads than there are cores, and one job
+// alone has them all.
+TEST(ParallelJobs, TheCoresAreSharedOutBetweenTheJobsRunningAtOnce) {
+    const std::tuple<int, int, int> cases[] = {
+        // jobs at once, usable cores, cores per job
+        {1, 15, 15}, {2, 15, 7}, {4, 15, 3}, {8, 15, 1}, {15, 15, 1},
+        {16, 15, 1}, {1, 1, 1},  {3, 2, 1},  {2, 2, 1},  {2, 4, 2},
+    };
+    for (const auto& [jobs, cores, perJob] : cases) {
+        EXPECT_EQ(coresPerJob(jobs, cores), perJob) << jobs << " jobs, " << cores << " cores";
+        if (jobs <= cores) {
+            EXPECT_LE(jobs * coresPerJob(jobs, cores), cores);
+        }
+    }
 }
 
 TEST(ParallelJobs, TheLargestSkinIsReadFromTheHeaders) {

@@ -67,7 +67,7 @@ TEST(Census, OrderOfFirstOccurrenceAndRankingWithTies) {
     };
     for (const CensusCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Tmakepalette census(bitmapOf(c.rows));
+        const Tmakepalette census(bitmapOf(c.rows), 1);
         EXPECT_EQ(census.colors, c.census);
         EXPECT_EQ(colorsOf(census.ranked), c.ranked);
         ASSERT_EQ(census.Count(), static_cast<int>(c.ranked.size()));
@@ -77,7 +77,7 @@ TEST(Census, OrderOfFirstOccurrenceAndRankingWithTies) {
 }
 
 TEST(Census, IndexOfFindsTheCensusEntryOrGivesMinusOne) {
-    const Tmakepalette census(bitmapOf({{A, C, B, B}}));
+    const Tmakepalette census(bitmapOf({{A, C, B, B}}), 1);
     EXPECT_EQ(census.IndexOf(A), 0);
     EXPECT_EQ(census.IndexOf(B), 2);
     EXPECT_EQ(census.IndexOf(P), -1);
@@ -90,7 +90,7 @@ TEST(Census, RankingIsThatOfTheSelectionSort) {
     for (int round = 0; round < 60; ++round) {
         const int size = std::uniform_int_distribution(0, round < 50 ? 300 : 4000)(random);
         const int greatest = std::uniform_int_distribution(1, round % 3 == 0 ? 3 : 40)(random);
-        Tmakepalette census(TBitmap{});
+        Tmakepalette census(TBitmap{}, 1);
         for (int i = 0; i < size; ++i)
             census.colors.push_back(
                 {TColor(i), std::uniform_int_distribution(1, greatest)(random)});
@@ -105,7 +105,7 @@ TEST(Census, RankingWithCountsFarApartIsThatOfTheSelectionSort) {
     std::mt19937 random(11);
     const std::vector<std::int32_t> counts = {1, 2, 3, 70000, 65538, 65537, 65536, 1 << 24};
     for (int round = 0; round < 10; ++round) {
-        Tmakepalette census(TBitmap{});
+        Tmakepalette census(TBitmap{}, 1);
         for (int i = 0; i < 2000; ++i) {
             const auto pick = std::uniform_int_distribution<std::size_t>(
                 0, round % 2 == 0 ? counts.size() - 1 : 3)(random);
@@ -146,7 +146,7 @@ TEST(Census, CountsThePixelColoursOfEveryFormat) {
         for (int workers : {1, 3, 8, 64})
             EXPECT_EQ(colorCensus(bitmap, workers), expected)
                 << bitsPerPixel(format) << " bits, " << workers << " workers";
-        const Tmakepalette census(bitmap);
+        const Tmakepalette census(bitmap, 4);
         EXPECT_EQ(census.colors, expected) << bitsPerPixel(format) << " bits";
         EXPECT_EQ(census.ranked, selectionSorted(expected)) << bitsPerPixel(format) << " bits";
     }

@@ -19,11 +19,11 @@ TEST(EightBitSkin, RankedPaletteAndTheNearestEntryOfEveryPixel) {
     const TColor painted = skin.pixel(599, 0);
     PaintedColors paintedColors;
     paintedColors.add(painted);
-    const Tmakepalette census(skin);
+    const Tmakepalette census(skin, 1);
 
     bool paletteMadeFirst = false;
     const TBitmap indexed =
-        eightBitSkin(skin, census, paintedColors, [&] { paletteMadeFirst = true; });
+        eightBitSkin(skin, census, paintedColors, 1, nullptr, [&] { paletteMadeFirst = true; });
     EXPECT_TRUE(paletteMadeFirst);
     const std::vector<TColor> palette = rankedPalette(census, paintedColors);
     EXPECT_EQ(indexed.pixelFormat(), TPixelFormat::pf8bit);

@@ -111,7 +111,7 @@ TEST(NearestPalette, CopyGivesEachPixelItsNearestEntry) {
             indexed.setPalette(palette);
             indexed.setSize(5, 3);
 
-            copyNearest(source, Tmakepalette(ownCensus ? source : TBitmap()), indexed, workers);
+            copyNearest(source, Tmakepalette(ownCensus ? source : TBitmap(), 1), indexed, workers);
 
             const QList<QRgb> table = qtTable(indexed.palette());
             for (int y = 0; y < 3; ++y)

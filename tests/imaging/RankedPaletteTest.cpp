@@ -18,7 +18,7 @@ TEST(RankedPalette, RankOrderThenYellow) {
     expected[0] = clGray;
     expected[1] = clTeal;
     expected[2] = clNavy;
-    EXPECT_EQ(rankedPalette(Tmakepalette(skin)), expected);
+    EXPECT_EQ(rankedPalette(Tmakepalette(skin, 1)), expected);
 }
 
 TEST(RankedPalette, FirstRanked256WhenThereAreMore) {
@@ -27,7 +27,7 @@ TEST(RankedPalette, FirstRanked256WhenThereAreMore) {
         skin.setSize(colors, 1);
         for (int x = 0; x < colors; ++x)
             skin.setPixel(x, 0, TColor(x * 40503));
-        const Tmakepalette census(skin);
+        const Tmakepalette census(skin, 1);
         const std::vector<TColor> palette = rankedPalette(census);
         ASSERT_EQ(palette.size(), 256u);
         for (int i = 0; i < 256; ++i)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <vector>
 
 #if defined(__linux__)
@@ -40,9 +41,17 @@ TEST(Workers, CountFollowsTheCpusTheThreadMayRunOn) {
             CPU_SET(allowed[i], &mask);
         ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
         EXPECT_EQ(usableCpuCount(), static_cast<int>(pinned));
-        EXPECT_EQ(workersFor(std::int64_t{4096} * 4096), static_cast<int>(pinned));
-        EXPECT_EQ(workersFor(64 * 64), 1) << "a small image is not worth a thread";
     }
+}
+
+TEST(Workers, OneACoreUpToEightAsTheImageRepaysThem) {
+    const std::tuple<std::int64_t, int, int> cases[] = {
+        // pixels, cores, workers
+        {4096 * 4096, 15, 8}, {4096 * 4096, 7, 4}, {4096 * 4096, 2, 2}, {4096 * 4096, 1, 1},
+        {1024 * 1024, 15, 2}, {1024 * 1024, 1, 1}, {64 * 64, 15, 1},    {4096 * 4096, 0, 1},
+    };
+    for (const auto& [pixels, cores, workers] : cases)
+        EXPECT_EQ(workersFor(pixels, cores), workers) << pixels << " pixels, " << cores << " cores";
 }
 
 } // namespace

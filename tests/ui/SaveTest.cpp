@@ -141,7 +141,7 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
     Form1->show();
     useSkin({{P, clRed, P}, {clBlue, clRed, P}});
     Form1->sb->setPanelText(1, QStringLiteral("kept"));
-    const std::vector<TColorCount> census = Tmakepalette(*Form1->state.skin).colors;
+    const std::vector<TColorCount> census = Tmakepalette(*Form1->state.skin, 1).colors;
 
     // The status text and the cursor at each point where the save lets messages through.
     std::vector<std::pair<QString, TCursor>> seen;
@@ -226,7 +226,7 @@ TEST_F(SaveTest, MoreThan256ColoursKeepTheFirstRanked) {
     auto color = [](int k) { return TColor(k * 55001 % 0xFFFFFF); };
     useSkin(20, 20, [&](int p) { return color(p < 300 ? p : p - 300); });
     const TBitmap painted = *Form1->state.skin;
-    const std::vector<TColor> table = rankedPalette(Tmakepalette(painted));
+    const std::vector<TColor> table = rankedPalette(Tmakepalette(painted, 1));
     save(path("many.bmp"));
     ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
 
@@ -309,7 +309,7 @@ protected:
         EXPECT_EQ(Form1->state.skin.get(), before);
         EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);
         EXPECT_EQ(pixelsOf(*Form1->state.skin), painted);
-        EXPECT_EQ(Form1->state.palmaker->colors, Tmakepalette(*Form1->state.skin).colors);
+        EXPECT_EQ(Form1->state.palmaker->colors, Tmakepalette(*Form1->state.skin, 1).colors);
         EXPECT_TRUE(showpal->isVisible());
         EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("creating new 256 colors bitmap..."));
     }
