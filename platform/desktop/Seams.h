@@ -7,6 +7,7 @@
 // a test has installed a script in its place.
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,16 +60,21 @@ void showMessageBox(const QString& text, const QString& caption, TMessageIcon ic
 // Opens a document with the program registered for it, through the desktop's launcher, and
 // returns without waiting. `onFailure` runs when the document cannot be opened: at once for a
 // missing file or a script's no, later from the event loop when the launcher cannot start or
-// ends in failure (xdg-open ends with a code other than 0 when no program takes the document).
+// ends in failure within kLauncherVerdictTime (xdg-open ends with a code other than 0 when no
+// program takes the document). A launcher still running then has handed the document over: it
+// may wait for the viewer's whole run, and how it ends after that is not reported.
 // On Windows the shell's own call (ShellExecuteW) opens it and answers at once.
 // The launcher belongs to `owner`: when the owner goes first, nothing is reported.
 void shellOpenDocument(QObject* owner, const QString& path, std::function<void()> onFailure);
 // A script answers in place of the launcher, at once: true when the document opened.
 using ShellScript = std::function<bool(const QString& path)>;
 void setShellScript(ShellScript script);
-// The launcher program a test names, given the document's path as its one argument; an empty
-// name goes back to the platform's own way: "xdg-open", or the shell's call on Windows.
-void setDocumentLauncher(const QString& program);
+inline constexpr std::chrono::milliseconds kLauncherVerdictTime{5000};
+// The launcher program a test names, given the document's path as its one argument, and how
+// long its end counts; an empty name goes back to the platform's own way: "xdg-open", or the
+// shell's call on Windows.
+void setDocumentLauncher(const QString& program,
+                         std::chrono::milliseconds verdictTime = kLauncherVerdictTime);
 
 // ---- the application-wide screen cursor ----
 // The cursor shapes the program shows, each with a fixed id.

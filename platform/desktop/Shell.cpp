@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -38,37 +39,51 @@ bool shellExecuteOpen(const QString& path) {
 }
 #endif
 
-// Runs the launcher for one document and reports a failure once the launcher's end tells of
-// it; the window goes on meanwhile. It removes itself once the result is known.
+// How long the launcher's end still tells whether the page opened. A launcher that cannot hand
+// the page over ends at once (xdg-open with 3 when no program takes it); one that has handed it
+// over may stay for the viewer's whole run, and its end then says nothing about the page.
+std::chrono::milliseconds& launcherVerdictTime() {
+    static std::chrono::milliseconds time = kLauncherVerdictTime;
+    return time;
+}
+
+// Runs the launcher for one document and reports a failure when the launcher cannot start or
+// ends in failure within the verdict time; after that the page counts as opened. The window
+// goes on meanwhile. It removes itself once the launcher has ended.
 class LauncherWatch : public QObject {
 public:
     LauncherWatch(QObject* owner, std::function<void()> onFailure)
         : QObject(owner), launcher_(new QProcess(this)), onFailure_(std::move(onFailure)) {
         launcher_->setProcessChannelMode(QProcess::ForwardedChannels);
         connect(launcher_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) end(false);
+            if (error != QProcess::FailedToStart) return;
+            report(false);
+            deleteLater();
         });
         connect(launcher_, &QProcess::finished, this,
                 [this](int exitCode, QProcess::ExitStatus status) {
-                    end(status == QProcess::NormalExit && exitCode == 0);
+                    report(status == QProcess::NormalExit && exitCode == 0);
+                    deleteLater();
                 });
     }
     // A launcher still running when the owner goes is stopped; its end is no failure to show.
     ~LauncherWatch() override { launcher_->blockSignals(true); }
 
-    void start(const QString& program, const QString& path) { launcher_->start(program, {path}); }
+    void start(const QString& program, const QString& path) {
+        QTimer::singleShot(launcherVerdictTime(), this, [this] { report(true); });
+        launcher_->start(program, {path});
+    }
 
 private:
-    void end(bool opened) {
-        if (ended_) return;
-        ended_ = true;
+    void report(bool opened) {
+        if (reported_) return;
+        reported_ = true;
         if (!opened) runHandler(onFailure_);
-        deleteLater();
     }
 
     QProcess* launcher_;
     std::function<void()> onFailure_;
-    bool ended_ = false;
+    bool reported_ = false;
 };
 
 } // namespace
@@ -77,8 +92,9 @@ void setShellScript(ShellScript script) {
     shellScript() = std::move(script);
 }
 
-void setDocumentLauncher(const QString& program) {
+void setDocumentLauncher(const QString& program, std::chrono::milliseconds verdictTime) {
     documentLauncher() = program;
+    launcherVerdictTime() = verdictTime;
 }
 
 void shellOpenDocument(QObject* owner, const QString& path, std::function<void()> onFailure) {

@@ -26,13 +26,15 @@ protected:
 };
 
 // A script answers at once; the launcher's answer comes from its end, which the window does
-// not wait for. A launcher records the path it was given.
+// not wait for, and which counts only until the page counts as opened. A launcher records the
+// path it was given. One that stays while the viewer runs and ends in failure after that, as
+// xdg-open does when the browser it waited for exits badly, brings no message.
 TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
     const QString beside =
         QCoreApplication::applicationDirPath() + QStringLiteral("/help file.htm");
     ASSERT_TRUE(QFileInfo::exists(beside)); // the build puts the page beside every program
     const QString noBrowser = QStringLiteral("pas de navigateurs disponibles");
-    enum class Opener { Script, Launcher, NoLauncher };
+    enum class Opener { Script, Launcher, ViewerLauncher, NoLauncher };
     const struct {
         const char* name;
         Opener opener;
@@ -43,6 +45,7 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
         {"nothing can open it", Opener::Script, false, {noBrowser}},
         {"the launcher opens it", Opener::Launcher, true, {}},
         {"the launcher finds no browser", Opener::Launcher, false, {noBrowser}},
+        {"the viewer the launcher waited for ends badly", Opener::ViewerLauncher, false, {}},
         {"no launcher", Opener::NoLauncher, false, {noBrowser}},
     };
     Form1->show();
@@ -56,32 +59,46 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
         QFile::remove(given);
 #ifdef Q_OS_WIN
         // Windows runs no shell scripts; its own call is tested in tests/windows.
-        if (c.opener == Opener::Launcher) continue;
+        if (c.opener == Opener::Launcher || c.opener == Opener::ViewerLauncher) continue;
 #endif
+        const bool viewer = c.opener == Opener::ViewerLauncher;
+        const QString viewerClosed = path("viewer-closed");
         if (c.opener != Opener::Script) {
             setShellScript({}); // for good: the script's rows come first
             const QString launcher = path("launcher");
             QFile script(launcher);
             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
             // xdg-open ends with 3 when no program takes the document
-            script.write(QStringLiteral("#!/bin/sh\nprintf %s \"$1\" > '%1'\nexit %2\n")
-                             .arg(given)
-                             .arg(c.opened ? 0 : 3)
-                             .toUtf8());
+            script.write(
+                QStringLiteral("#!/bin/sh\nprintf %s \"$1\" > '%1'\n%2exit %3\n")
+                    .arg(given, viewer ? QStringLiteral("until [ -e '%1' ]; do sleep 0.01; done\n")
+                                             .arg(viewerClosed)
+                                       : QString())
+                    .arg(c.opened ? 0 : 3)
+                    .toUtf8());
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            setDocumentLauncher(c.opener == Opener::Launcher ? launcher : path("no-launcher"));
+            const bool runs = c.opener != Opener::NoLauncher;
+            // The viewer's launcher is given no time: the page counts as opened on the next
+            // turn of the event loop.
+            setDocumentLauncher(runs ? launcher : path("no-launcher"),
+                                viewer ? std::chrono::milliseconds(0) : kLauncherVerdictTime);
         }
         ASSERT_TRUE(QDir::setCurrent(dir.path())); // the working directory plays no part
         choose(Form1->Help1, Form1->openhelpfile1);
         QDir::setCurrent(start);
+        if (viewer) {
+            QCoreApplication::processEvents();
+            QFile closed(viewerClosed);
+            ASSERT_TRUE(closed.open(QIODevice::WriteOnly));
+        }
         EXPECT_TRUE(
             QTest::qWaitFor([] { return Form1->findChildren<QProcess*>().isEmpty(); }, 10000));
         setDocumentLauncher({});
         if (c.opener == Opener::Script) {
             EXPECT_EQ(shellPaths, std::vector{beside});
         }
-        if (c.opener == Opener::Launcher) {
+        if (c.opener == Opener::Launcher || viewer) {
             EXPECT_EQ(QString::fromUtf8(fileBytes(given)), beside);
         }
         std::vector<QString> texts;
