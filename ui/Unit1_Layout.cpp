@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "platform/desktop/ScreenFit.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -122,6 +123,8 @@ void TForm1::setUpWindow() {
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(233, 94);
+    // On a small or highly scaled screen the window is moved so that it fits, never resized.
+    keepOnScreen(this);
 }
 
 void TForm1::createControls() {

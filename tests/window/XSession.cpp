@@ -99,16 +99,16 @@ QImage decodeXwd(const QByteArray& dump) {
     return image;
 }
 
-::testing::AssertionResult XSession::start(const QString& logFile) {
+::testing::AssertionResult XSession::start(const QString& logFile, const QString& screenSize) {
     QProcess& server = server_.process();
     server.setStandardErrorFile(logFile);
     // -displayfd 1: the server picks a free display and writes its number to standard output.
     // -noreset: without it the server resets whenever its last client leaves, and turns away a
     // client that connects meanwhile; every xdotool call is such a client.
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                          QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), screenSize + QStringLiteral("x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server.waitForStarted(10000))
         return ::testing::AssertionFailure()
                << "Xvfb did not start: " << server.errorString().toStdString();

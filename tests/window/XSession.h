@@ -51,8 +51,10 @@ QImage decodeXwd(const QByteArray& dump);
 class XSession {
 public:
     // Starts Xvfb on a display number it picks itself and reports through a pipe, so parallel
-    // sessions never race for a number. Its messages go to `logFile`.
-    ::testing::AssertionResult start(const QString& logFile);
+    // sessions never race for a number. Its messages go to `logFile`; its one screen has
+    // `screenSize` pixels.
+    ::testing::AssertionResult start(const QString& logFile,
+                                     const QString& screenSize = QStringLiteral("1280x1024"));
 
     QString display() const { return display_; }
     // The environment for a client of this server.
