@@ -22,9 +22,16 @@ TEST(WindowsDeviceName, ReservedNamesInAnyFolderCaseAndExtensionAreDevices) {
         {"CONOUT$", true},
         {R"(\\.\PhysicalDrive0)", true},
         {"//./COM1", true},
+        {"COM0", true},
+        {"lpt0.bmp", true},
+        {R"(\\.\C:)", true},
+        {R"(\\?\C:)", true},
+        {R"(\\?\GLOBALROOT\Device\Harddisk0\Partition1)", true},
+        {R"(\\?\UNC\server\share\skin.bmp)", true},
+        {R"(\\?\Volume{26a21bda-a627-11d7-9931-806e6f6e6963}\skin.bmp)", true},
+        {R"(\\.\pipe\skin.bmp)", true},
         // Ordinary files, however close their names.
         {"NULL", false},
-        {"COM0", false},
         {"COM10", false},
         {"LPT", false},
         {"console.bmp", false},
@@ -32,6 +39,8 @@ TEST(WindowsDeviceName, ReservedNamesInAnyFolderCaseAndExtensionAreDevices) {
         {R"(C:\NUL\skin.bmp)", false},
         {"skin.con", false},
         {R"(\\?\C:\skins\skin.bmp)", false},
+        {R"(\\.\d:/skins/skin.bmp)", false},
+        {R"(\\server\share\skin.bmp)", false},
         {"", false},
     };
     for (const auto& [name, device] : cases)
