@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ZeroedPages.h"
 
+#include "platform/image/Errors.h"
+
+#include <cstdint>
 #include <cstdlib>
-#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -12,11 +14,11 @@
 void* allocateZeroedPages(std::size_t bytes) {
 #if defined(__linux__)
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) throw std::bad_alloc();
+    if (pages == MAP_FAILED) throw EOutOfMemory(static_cast<std::int64_t>(bytes));
     return pages;
 #else
     void* pages = std::calloc(bytes, 1);
-    if (!pages) throw std::bad_alloc();
+    if (!pages) throw EOutOfMemory(static_cast<std::int64_t>(bytes));
     return pages;
 #endif
 }

@@ -8,6 +8,6 @@
 // to the system when released. Taken from the system directly where it allows: the C
 // allocator would hand out a table of a size it has seen freed before from its own heap,
 // zeroed by writing every page, and keep it after the release.
-// Throws std::bad_alloc when the memory cannot be had.
+// Raises EOutOfMemory with the size asked for when the memory cannot be had.
 void* allocateZeroedPages(std::size_t bytes);
 void releaseZeroedPages(void* pages, std::size_t bytes);

@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <new>
-#include <stdexcept>
 
 namespace {
 
@@ -33,23 +31,8 @@ QString errorBoxText(const QString& message) {
     return message;
 }
 
-namespace {
-
-// The text for an error: the platform's own message, or for memory that ran short (a size too
-// large to ask for included) words a user understands in place of the library's.
-QString messageOf(const std::exception& error) {
-    if (const auto* platformError = dynamic_cast<const EPlatformError*>(&error))
-        return platformError->message();
-    if (dynamic_cast<const std::bad_alloc*>(&error) ||
-        dynamic_cast<const std::length_error*>(&error))
-        return kNotEnoughMemory;
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 void showApplicationError(const std::exception& error) {
-    showMessageBox(errorBoxText(messageOf(error)), applicationTitle(), TMessageIcon::Error);
+    showMessageBox(errorBoxText(errorMessage(error)), applicationTitle(), TMessageIcon::Error);
 }
 
 namespace {

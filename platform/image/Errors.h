@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -20,8 +21,8 @@ private:
     std::string utf8_;
 };
 
-// The memory for a picture of this size could not be had. A caller that knows the file adds its
-// name to the message.
+// The memory for a picture of this size, or for this many bytes, could not be had. A caller that
+// knows the file adds its name to the message.
 class EOutOfMemory : public EPlatformError {
 public:
     EOutOfMemory(int width, int height)
@@ -29,12 +30,20 @@ public:
                              .arg(width)
                              .arg(height)),
           width_(width), height_(height) {}
-    int width() const noexcept { return width_; }
+    explicit EOutOfMemory(std::int64_t bytes);
+    int width() const noexcept { return width_; } // 0 where only the bytes are known
     int height() const noexcept { return height_; }
 
 private:
-    int width_;
-    int height_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// A save that may not replace a file found one under the file's name, there before the save or
+// come meanwhile.
+class EFileExists : public EPlatformError {
+public:
+    explicit EFileExists(const QString& fileName);
 };
 
 // The system refused a read; the message is its reason. A caller that knows the file adds its
@@ -46,6 +55,11 @@ public:
 
 // What the error box says when memory ran short where no more is known.
 inline const QString kNotEnoughMemory = QStringLiteral("Not enough memory for this operation");
+
+// The text for an error: the platform's own message, or for memory that ran short however the
+// library says so (an allocation, a size too large to ask for, a thread or a system resource
+// refused for want of memory) words a user understands.
+QString errorMessage(const std::exception& error);
 
 // The reader's messages for a malformed file.
 inline const QString kInvalidBitmap = QStringLiteral("Bitmap image is not valid");
