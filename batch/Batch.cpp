@@ -64,7 +64,7 @@ QString faultLine(const Job& job) {
 // Runs the jobs, `parallel` at once, each worker keeping its tables from one job to the next.
 // Returns how many were written.
 int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, int parallel,
-            Progress& progress) {
+            Progress& progress, const ThreadStart& startThread) {
     const RunSettings settings{options.bits, options.overwrite, options.dryRun,
                                coresPerJob(parallel, usableCpuCount())};
     const int total = static_cast<int>(jobs.size());
@@ -81,9 +81,9 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
             });
         }
     };
-    std::vector<std::jthread> workers;
-    for (int w = 1; w < parallel; ++w)
-        workers.emplace_back(work);
+    // Fewer workers where the system gives fewer threads; this thread is always one.
+    std::vector<std::jthread> workers = startThreads(
+        parallel, [&](int) { work(); }, startThread);
     work();
     workers.clear();
     return written;
@@ -91,7 +91,7 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
 
 } // namespace
 
-int runBatch(const QStringList& arguments) {
+int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
     std::variant<BatchOptions, UsageError> parsed = parseOptions(arguments);
     if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
         print(
@@ -138,7 +138,8 @@ int runBatch(const QStringList& arguments) {
     }
 
     Progress progress(stderr, static_cast<int>(runnable.size()), isTerminal(stderr), options.quiet);
-    const int written = runJobs(runnable, options, parallelJobsFor(options, runnable), progress);
+    const int written =
+        runJobs(runnable, options, parallelJobsFor(options, runnable), progress, startThread);
     progress.finish();
     const int total = static_cast<int>(jobs.size());
     if (!options.quiet)

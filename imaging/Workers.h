@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
-
-class TBitmap;
 #include <exception>
+#include <functional>
 #include <thread>
 #include <vector>
+
+class TBitmap;
 
 // The number of CPUs this process may run on: its affinity mask where the system has one (a
 // process pinned with taskset to two cores gets 2, whatever the machine holds), else the
@@ -24,9 +25,23 @@ int workersFor(std::int64_t pixels, int cores);
 // skin has: the caller chooses this, the pixel work never looks at the machine on its own.
 int workersWithAllCores(const TBitmap& bitmap);
 
+// Starts a thread that runs `body`, or raises std::system_error (or std::bad_alloc) where the
+// system refuses one: too many threads for the process's limit, or no memory for its stack.
+using ThreadStart = std::function<std::jthread(std::function<void()> body)>;
+std::jthread startSystemThread(std::function<void()> body);
+
+// Starts threads running body(1), body(2) and so on up to body(count - 1), as many as the
+// system gives: after the first it refuses, no more are tried. Returns those started, the one
+// running body(i) at i - 1; the caller runs the bodies no thread took.
+std::vector<std::jthread> startThreads(int count, const std::function<void(int)>& body,
+                                       const ThreadStart& start = startSystemThread);
+
 // Runs task(0) to task(count - 1) at once, task(0) on the calling thread, and returns when all
-// have ended. An exception from a task is raised again here once every task has ended.
-template <class Task> void runWorkers(int count, Task&& task) {
+// have ended. Where the system gives fewer threads, the calling thread runs the tasks left over
+// after its own, one after another: every task runs, only later. An exception from a task is
+// raised again here once every task has ended.
+template <class Task>
+void runWorkers(int count, Task&& task, const ThreadStart& start = startSystemThread) {
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(count));
     auto guarded = [&](int worker) {
         try {
@@ -36,10 +51,10 @@ template <class Task> void runWorkers(int count, Task&& task) {
         }
     };
     {
-        std::vector<std::jthread> threads;
-        for (int worker = 1; worker < count; ++worker)
-            threads.emplace_back(guarded, worker);
+        const std::vector<std::jthread> threads = startThreads(count, guarded, start);
         guarded(0);
+        for (int worker = static_cast<int>(threads.size()) + 1; worker < count; ++worker)
+            guarded(worker);
     }
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -56,3 +59,47 @@ TEST(Workers, OneACoreUpToEightAsTheImageRepaysThem) {
 
 } // namespace
 #endif
+
+namespace {
+
+// Starts `allowed` threads, then refuses as the system does when the process may have no more
+// threads or no memory is left for a stack.
+ThreadStart failingAfter(int allowed) {
+    auto started = std::make_shared<int>(0);
+    return [started, allowed](std::function<void()> body) {
+        if ((*started)++ >= allowed)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(body));
+    };
+}
+
+// Where the system gives fewer threads than asked for, or none, every task still runs once,
+// and an error from one still reaches the caller.
+TEST(Workers, TasksNoThreadTookRunOnTheCallingThread) {
+    for (int allowed : {0, 1, 3, 7}) {
+        SCOPED_TRACE(allowed);
+        std::vector<int> runs(8);
+        std::vector<std::thread::id> ranOn(8);
+        runWorkers(
+            8,
+            [&](int task) {
+                ++runs[static_cast<std::size_t>(task)];
+                ranOn[static_cast<std::size_t>(task)] = std::this_thread::get_id();
+            },
+            failingAfter(allowed));
+        EXPECT_EQ(runs, std::vector<int>(8, 1));
+        const auto onCaller = std::count(ranOn.begin(), ranOn.end(), std::this_thread::get_id());
+        EXPECT_EQ(onCaller, 8 - allowed);
+
+        EXPECT_THROW(runWorkers(
+                         8,
+                         [](int task) {
+                             if (task == 7) throw std::runtime_error("task 7");
+                         },
+                         failingAfter(allowed)),
+                     std::runtime_error);
+    }
+}
+
+} // namespace
