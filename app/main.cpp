@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
+#include "platform/image/FileSizeLimit.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 
@@ -8,6 +9,7 @@
 #include <QIcon>
 
 int main(int, char** argv) {
+    letWritesPastTheFileSizeLimitFail();
     // The program takes no command line: Qt hears only the program's name, so options of its
     // own such as -reverse or -qwindowtitle change nothing. The platform plugin still follows
     // the environment.

@@ -101,7 +101,7 @@ TBitmap generatedSkin(int side, double grain, std::uint64_t seed) {
     TBitmap skin;
     skin.setSize(side, side);
     for (int y = 0; y < side; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(skin.image().scanLine(y));
+        auto* row = reinterpret_cast<std::uint32_t*>(skin.ownPixels().scanLine(y));
         const float gradient = 0.6f * (1.0f - 2.0f * y / side);
         for (int x = 0; x < side; ++x) {
             const float wx = x + warp * 0.5f * (warpXRow[y] + warpXColumn[x]);

@@ -48,7 +48,7 @@ bool sameLayout(const TBitmap& a, const TBitmap& b) {
 // Direct formats: every stored word is 0xFF000000 | colour, so rows are worked on in place.
 void applyDirect(const TBitmap& original, TBitmap& mark, int offset) {
     const QImage& in = original.image();
-    QImage& out = mark.image();
+    QImage& out = mark.ownPixels();
     const std::uint32_t key = static_cast<std::uint32_t>(original.pixel(0, 0).value());
     // Neighbouring pixels of a mark mostly share a colour; remembering the last one saves the
     // tests for runs of it.
@@ -82,7 +82,7 @@ void applyPalette(const TBitmap& original, TBitmap& mark, int offset) {
         result[i] = color == key ? -1 : mark.nearestIndex(adjustedBrightness(color, offset));
     }
     const QImage& in = original.image();
-    QImage& out = mark.image();
+    QImage& out = mark.ownPixels();
     for (int y = 0; y < original.height(); ++y) {
         const uchar* source = in.constScanLine(y);
         uchar* target = out.scanLine(y);

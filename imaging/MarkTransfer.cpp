@@ -94,7 +94,7 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
         directSkin && firstColumn == 0 && endColumn == width && firstRow == 0 && endRow == height;
     const bool flipColumns = flipsColumns(orientation);
     const bool flipRows = flipsRows(orientation);
-    QImage& skinImage = skin.image();
+    QImage& skinImage = skin.ownPixels();
     // Source rows run through the colour-row walk, so every mark format reads as colour values.
     // A flipped source row is the target row height - 1 - j.
     forEachColorRow(

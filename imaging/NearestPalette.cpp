@@ -291,13 +291,17 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
 void NearestPalette::copyIndices(const TBitmap& source, const QueriesByCell& byCell,
                                  ColorTable<std::uint8_t>& found, TBitmap& indexed,
                                  int workers) const {
-    QImage& out = indexed.image();
+    // The rows are written through one pointer taken here: the workers must not each ask the
+    // image for its rows, which would copy a shared image once per worker.
+    QImage& out = indexed.ownPixels();
+    uchar* const bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
     std::optional<ColorTable<std::uint16_t>> lackingFound; // 1 + the index, 0 until searched
     auto copyBand = [&](int firstRow, int endRow, bool search) {
         bool lacking = false;
         forEachColorRow(
             source, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
-                uchar* line = out.scanLine(y);
+                uchar* line = bits + stride * y;
                 for (int x = 0; x < width; ++x) {
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
                     // A colour the census lacks reads 0 from the table: only then is the

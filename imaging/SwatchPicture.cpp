@@ -18,8 +18,8 @@ std::uint32_t wordOf(TColor color) {
 void drawSwatches(TBitmap& picture, std::span<const TColorCount> colors, int side, int perRow) {
     if (picture.empty() || colors.empty() || side <= 0 || perRow <= 0) return;
     assert(!isPaletteFormat(picture.pixelFormat()));
-    QImage& image = picture.image();
-    uchar* const bits = image.bits(); // one detach for the whole picture
+    QImage& image = picture.ownPixels();
+    uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const std::uint32_t outline = wordOf(clBlack);
     const int width = picture.width(), height = picture.height();

@@ -51,7 +51,7 @@ void drawZoomCells(TBitmap& target, const TBitmap& view, QPoint centre, int zoom
     const int coveredWidth = std::min(columns * zoom, target.width());
     const int coveredHeight = std::min(rows * zoom, target.height());
     const int shownRows = (coveredHeight + zoom - 1) / zoom;
-    QImage& image = target.image();
+    QImage& image = target.ownPixels();
     std::vector<quint32> line(static_cast<std::size_t>(coveredWidth));
     // One pixel row of cells from a view row's words (null for a row outside the view), copied
     // down the cell's height.

@@ -39,7 +39,9 @@ void TForm1::paintkillsClick(QObject*) {
         return;
     }
 
-    state.undoskin->assign(*state.skin);
+    // The copy takes memory of its own now rather than at the first mark's write: where memory
+    // runs short, the run then stops before the skin or the undo copy has changed.
+    state.undoskin->assignOwn(*state.skin);
     paintMarks(*state.skin, *state.mark, run, &state.paintedcolors,
                [this](int x, int y) { peintlekill(x, y, state.mark.get()); });
     PaintBox1->repaintNow();

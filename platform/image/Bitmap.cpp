@@ -5,14 +5,14 @@
 #include "platform/image/BmpCodec.h"
 #include "platform/image/Errors.h"
 #include "platform/image/FileHooks.h"
+#include "platform/image/ImageMemory.h"
 #include "platform/image/RegularFile.h"
+#include "platform/image/SafeSave.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -33,6 +33,19 @@ constexpr quint32 rgbxWord(TColor drawn) {
 
 [[noreturn]] void throwOutOfMemory(int width, int height) {
     throw EOutOfMemory(width, height);
+}
+
+// A copy of the pixels in fresh memory, or EOutOfMemory; `image` stays as it is either way. Qt's
+// own copy on write would leave a null image, and null row pointers, where the memory is short.
+QImage ownedCopy(const QImage& image) {
+    QImage copy = newImage(image.width(), image.height(), image.format());
+    if (copy.isNull()) throwOutOfMemory(image.width(), image.height());
+    const auto rowBytes =
+        static_cast<std::size_t>(std::min(image.bytesPerLine(), copy.bytesPerLine()));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(copy.scanLine(y), image.constScanLine(y), rowBytes);
+    if (image.format() == QImage::Format_Indexed8) copy.setColorTable(image.colorTable());
+    return copy;
 }
 
 QString nativeName(const QString& fileName) {
@@ -82,50 +95,6 @@ void expandIndices(const QImage& indexed, const QList<QRgb>& table, QImage& dire
         for (int x = 0; x < width; ++x)
             out[x] = words[in[x]];
     }
-}
-
-// Why the system refused a write to the file, else `otherwise`. Qt keeps the system's reason
-// only for a write that fails outright; one that the system cuts short after some bytes (a full
-// disk, the file size limit) leaves "Unknown error". Writing on from there fails at once and
-// records the reason. The file is abandoned afterwards, or is already incomplete where it was
-// written in place, so the byte this adds does no harm.
-QString systemReason(QFileDevice& file, const QString& otherwise) {
-    const QString unknown = QFile().errorString();
-    const auto known = [&] {
-        return file.error() != QFileDevice::NoError && file.errorString() != unknown;
-    };
-    if (!known()) {
-        file.write("", 1);
-        file.flush();
-    }
-    return known() ? file.errorString() : otherwise;
-}
-
-EPlatformError cannotCreate(const QString& fileName, const QString& reason) {
-    return EPlatformError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(nativeName(fileName), reason));
-}
-
-EPlatformError cannotWrite(const QString& fileName, const QString& reason) {
-    return EPlatformError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(nativeName(fileName), reason));
-}
-
-// A folder that refuses the new file written beside the target may still hold a target that
-// can itself be written.
-bool onlyWritableInPlace(const QString& fileName) {
-    const QFileInfo target(fileName);
-    return target.isFile() && target.isWritable() &&
-           !QFileInfo(QFileInfo(target.canonicalFilePath()).absolutePath()).isWritable();
-}
-
-// Writes the whole encoded file over the target where it stands. Nothing is written until the
-// file is encoded, so only the write itself can fail, leaving the target as far as it went.
-void writeInPlace(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) throw cannotCreate(fileName, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw cannotWrite(fileName, systemReason(file, file.errorString()));
 }
 
 } // namespace
@@ -208,6 +177,26 @@ void TBitmap::assign(const TBitmap& other) {
     format_ = other.format_;
     colorTable_ = other.colorTable_;
     paletteEntries_ = other.paletteEntries_;
+}
+
+void TBitmap::assignOwn(const TBitmap& other) {
+    if (this == &other) return;
+    const bool reusable = !image_.isNull() && image_.isDetached() &&
+                          image_.size() == other.image_.size() &&
+                          image_.format() == other.image_.format() &&
+                          image_.bytesPerLine() == other.image_.bytesPerLine();
+    if (reusable || other.image_.isNull()) {
+        assign(other);
+        return;
+    }
+    QImage own = ownedCopy(other.image_);
+    assign(other);
+    image_ = std::move(own);
+}
+
+QImage& TBitmap::ownPixels() {
+    if (!image_.isNull() && !image_.isDetached()) image_ = ownedCopy(image_);
+    return image_;
 }
 
 void TBitmap::assignAs(const TBitmap& other, TPixelFormat format) {
@@ -328,9 +317,11 @@ void TBitmap::setPalette(const std::vector<TColor>& colors) {
             QStringLiteral("A palette needs a bitmap of 8 bits per pixel or less"));
     if (static_cast<int>(colors.size()) > paletteCapacity(format_))
         throw EPlatformError(QStringLiteral("Too many palette entries for the pixel format"));
-    colorTable_ = paddedTable(toColorTable(colors), format_);
+    QList<QRgb> table = paddedTable(toColorTable(colors), format_);
+    // The colour table is part of what Qt copies when an image is shared.
+    if (!image_.isNull()) ownPixels().setColorTable(table);
+    colorTable_ = std::move(table);
     paletteEntries_ = static_cast<int>(colors.size());
-    if (!image_.isNull()) image_.setColorTable(colorTable_);
 }
 
 int TBitmap::nearestIndex(TColor color) const {
@@ -348,10 +339,11 @@ TColor TBitmap::pixel(int x, int y) const {
 
 void TBitmap::setPixel(int x, int y, TColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    QImage& pixels = ownPixels();
     if (isPaletteFormat(format_))
-        image_.scanLine(y)[x] = static_cast<uchar>(nearestIndex(color));
+        pixels.scanLine(y)[x] = static_cast<uchar>(nearestIndex(color));
     else
-        reinterpret_cast<quint32*>(image_.scanLine(y))[x] = storedWord(color);
+        reinterpret_cast<quint32*>(pixels.scanLine(y))[x] = storedWord(color);
 }
 
 void TBitmap::adopt(QImage image, TPixelFormat format, int paletteEntries) {
@@ -413,38 +405,8 @@ void TBitmap::saveToStream(QIODevice& device) const {
     writeBmp(device, image_, format_);
 }
 
-void TBitmap::saveToFile(const QString& fileName) const {
-    checkSaveTarget(fileName);
-    // The file is written beside the target under a temporary name and takes the target's
-    // place only once it is complete, so a failed write never destroys an existing file. Only
-    // where the folder refuses that new file but the target can be written is it written over.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (!onlyWritableInPlace(fileName)) throw cannotCreate(fileName, file.errorString());
-        QBuffer encoded;
-        encoded.open(QIODevice::WriteOnly);
-        saveToStream(encoded);
-        writeInPlace(fileName, encoded.data());
-        fileWritten(fileName);
-        return;
-    }
-    try {
-        saveToStream(file);
-    } catch (const EPlatformError& error) {
-        const QString reason = systemReason(file, error.message());
-        file.cancelWriting();
-        throw cannotWrite(fileName, reason);
-    }
-    // QSaveFile takes no note of a failure in the write that empties its buffer when it commits,
-    // and would put the incomplete file in the target's place; the buffer is emptied here first.
-    if (!file.flush()) {
-        const QString reason = systemReason(file, file.errorString());
-        file.cancelWriting();
-        throw cannotWrite(fileName, reason);
-    }
-    if (!file.commit()) throw cannotWrite(fileName, file.errorString());
-    fileWritten(fileName);
+void TBitmap::saveToFile(const QString& fileName, TExisting existing) const {
+    saveFileSafely(fileName, existing, [this](QIODevice& device) { saveToStream(device); });
 }
 
 void TBitmap::loadFromResourceName(const QString& name) {

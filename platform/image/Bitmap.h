@@ -5,6 +5,7 @@
 #include "platform/image/Canvas.h"
 #include "platform/image/Color.h"
 #include "platform/image/PixelFormat.h"
+#include "platform/image/SafeSave.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -57,6 +58,10 @@ public:
 
     // Copies size, pixel format and pixels of another bitmap (copy by value).
     void assign(const TBitmap& other);
+    // The same, into pixel memory of the bitmap's own from the start rather than shared until
+    // either side writes: the memory is had before anything changes, so where it cannot be had
+    // this raises EOutOfMemory and both bitmaps stay as they were.
+    void assignOwn(const TBitmap& other);
     // Copies another bitmap converted to `format`, as assign and then setPixelFormat would. A
     // palette bitmap taken into a direct format is written into the bitmap's own pixel memory
     // where it already has that size and storage, so a large copy touches no fresh memory.
@@ -77,8 +82,10 @@ public:
     // overwritten; otherwise, as for loadFromFile, the bitmap stays as it was.
     void reloadFromFile(const QString& fileName);
     void loadFromStream(QIODevice& device);
-    // Only a regular file is replaced; the target of a link is the file replaced.
-    void saveToFile(const QString& fileName) const;
+    // Writes the file so that a failure never destroys what the name held (SafeSave.h): only a
+    // regular file is replaced, the target of a link is the file replaced, and under
+    // TExisting::Keep no file is ever replaced (EFileExists).
+    void saveToFile(const QString& fileName, TExisting existing = TExisting::Replace) const;
     void saveToStream(QIODevice& device) const;
     // Reads a bitmap resource built into the program, by name (":/bitmaps/<name>.bmp").
     void loadFromResourceName(const QString& name);
@@ -87,7 +94,12 @@ public:
 
     // Direct access for pixel work that goes through whole rows.
     const QImage& image() const { return image_; }
-    QImage& image() { return image_; }
+    // The same for writing: the pixels in memory of the bitmap's own. A bitmap that shares its
+    // pixels with a copy (copies share until one side writes) first takes a copy of them; where
+    // that memory cannot be had this raises EOutOfMemory before anything is written, and the
+    // bitmap and the copy keep their pixels. Every write to the pixels goes through here, so
+    // row pointers are never null and never shared.
+    QImage& ownPixels();
     // Takes decoded pixels as they stand; the image must be in the storage layout above. Of a
     // palette image's colour table the first `paletteEntries` are its own (all when negative).
     void adopt(QImage image, TPixelFormat format, int paletteEntries = -1);

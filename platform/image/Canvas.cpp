@@ -27,7 +27,7 @@ Span clipped(std::int64_t left, std::int64_t top, std::int64_t right, std::int64
 
 void fillSpan(TBitmap& target, const Span& span, TColor drawn) {
     if (span.empty()) return;
-    QImage& image = target.image();
+    QImage& image = target.ownPixels();
     if (isPaletteFormat(target.pixelFormat())) {
         // One nearest-colour search for the whole span, not one per pixel.
         const auto index = static_cast<uchar>(target.nearestIndex(drawn));
@@ -149,7 +149,7 @@ void TCanvas::draw(int x, int y, const TBitmap* source) {
         return;
     }
 
-    QImage& out = target_.image();
+    QImage& out = target_.ownPixels();
     const QImage& in = source->image();
     quint32 words[256] = {};
     if (sourcePalette) {

@@ -2,9 +2,33 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/ImageMemory.h"
 
+#include <atomic>
+#include <limits>
+
+namespace {
+
+// The smallest image newImage refuses; none while no refusal lives.
+std::atomic<qsizetype> refusedFrom = std::numeric_limits<qsizetype>::max();
+
+bool refused(int width, int height, QImage::Format format) {
+    const qsizetype from = refusedFrom;
+    if (from == std::numeric_limits<qsizetype>::max() || width <= 0 || height <= 0) return false;
+    const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype rowBytes = (qsizetype{width} * depth + 31) / 32 * 4;
+    return rowBytes > (from - 1) / height; // rowBytes * height >= from, without overflow
+}
+
+} // namespace
+
+TImageMemoryRefusal::TImageMemoryRefusal(qsizetype bytes)
+    : previous_(refusedFrom.exchange(bytes)) {}
+
+TImageMemoryRefusal::~TImageMemoryRefusal() {
+    refusedFrom = previous_;
+}
+
 #if defined(__linux__)
 #include <cstdlib>
-#include <limits>
 #include <sys/mman.h>
 
 namespace {
@@ -43,6 +67,7 @@ QImage newHugePageImage(int width, int height, QImage::Format format) {
 #endif
 
 QImage newImage(int width, int height, QImage::Format format) {
+    if (refused(width, height, format)) return {};
 #if defined(__linux__)
     QImage huge = newHugePageImage(width, height, format);
     if (!huge.isNull()) return huge;

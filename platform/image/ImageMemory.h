@@ -9,3 +9,17 @@
 // 4096 x 4096 skin then costs 32 page faults instead of 16,000, and faults are most of the cost
 // of touching fresh memory.
 QImage newImage(int width, int height, QImage::Format format);
+
+// While one lives, newImage refuses every image of at least `bytes` bytes as if the memory could
+// not be had, so a test can show how a shortage is met where it strikes. Not for use by two
+// threads' tests at once.
+class TImageMemoryRefusal {
+public:
+    explicit TImageMemoryRefusal(qsizetype bytes);
+    ~TImageMemoryRefusal();
+    TImageMemoryRefusal(const TImageMemoryRefusal&) = delete;
+    TImageMemoryRefusal& operator=(const TImageMemoryRefusal&) = delete;
+
+private:
+    qsizetype previous_;
+};

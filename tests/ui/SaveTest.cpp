@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -482,7 +483,8 @@ private:
 
 // The save writes beside the chosen file first. Where the folder refuses that, a file of the
 // chosen name that can be written is written over where it stands; without one, or with one
-// that cannot be written, nothing changes. Written in place, a write cut short is reported.
+// that cannot be written, nothing changes. Written in place, the room for the new content is
+// had first: where it cannot be, the old file stays as it was.
 TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
     const QString folder = path("locked");
     const QString name = folder + "/out.bmp";
@@ -495,7 +497,7 @@ TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
         {"no file of that name", Target::None, {}},
         {"a file that can be written", Target::Writable, {}},
         {"a file that cannot be written", Target::Locked, {}},
-        {"a write cut short", Target::Writable, 1078},
+        {"no room for the new content", Target::Writable, 1078},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,9 +524,10 @@ TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
         const QStringList left = c.target == Target::None ? QStringList{} : QStringList{"out.bmp"};
         EXPECT_EQ(entries(folder), left);
         if (c.sizeLimit) {
+            // The space is reserved before the file is emptied: the old content stays.
             expectFailedSaveSaying(
                 QStringLiteral("Cannot write file %1. File too large.").arg(quoted(name)));
-            EXPECT_EQ(fileBytes(name).size(), qsizetype(*c.sizeLimit));
+            EXPECT_EQ(fileBytes(name), QByteArray("the old skin"));
         } else if (c.target == Target::Writable) {
             ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
             EXPECT_EQ(fileBytes(name).size(), savedSize());
@@ -541,6 +544,53 @@ TEST_F(FailedSaveTest, AFolderThatRefusesNewFiles) {
                 QStringLiteral("Cannot create file %1. %2.").arg(quoted(name), reason));
         }
     }
+}
+
+// A file system of `kib` KiB of its own, mounted over a folder for as long as it lives, where
+// the process may mount one; nothing is mounted otherwise.
+class SmallFileSystem {
+public:
+    SmallFileSystem(QString folder, int kib) : folder_(std::move(folder)) {
+        const QByteArray size = "size=" + QByteArray::number(kib) + "k";
+        mounted_ =
+            QDir().mkpath(folder_) && ::mount("tmpfs", QFile::encodeName(folder_).constData(),
+                                              "tmpfs", 0, size.constData()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+// A full disk and a folder that refuses new files: the file written over in place needs more
+// room than is left, and keeps its old content instead of being emptied first.
+TEST_F(FailedSaveTest, AFullDiskKeepsTheFileWrittenOverInPlace) {
+    const QString disk = path("disk");
+    const SmallFileSystem small(disk, 2048);
+    if (!small.mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    const QString folder = disk + "/locked";
+    const QString name = folder + "/out.bmp";
+    ASSERT_TRUE(QDir(disk).mkdir("locked"));
+    const QByteArray old(1000 * 1000, 'o');
+    ASSERT_TRUE(writeBytes(name, old));
+    ASSERT_TRUE(writeBytes(disk + "/filler", QByteArray(900 * 1000, 'f')));
+    paintSkin(1200, 1200); // saved: 1.44 MB, where 1.2 MB would be free once the file is emptied
+    {
+        const WriteLock lock(folder);
+        if (!lock.refusesNewFiles())
+            GTEST_SKIP() << "no way to make a folder refuse new files here";
+        save(name);
+    }
+    expectFailedSaveSaying(
+        QStringLiteral("Cannot write file %1. No space left on device.").arg(quoted(name)));
+    EXPECT_TRUE(fileBytes(name) == old);
+    EXPECT_EQ(entries(folder), QStringList{"out.bmp"});
 }
 
 // Another program changes the saved file between the write and the read back. The read back

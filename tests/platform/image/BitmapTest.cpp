@@ -89,7 +89,7 @@ TEST(Bitmap, NearestPaletteColourTiesGoToTheLowestIndex) {
     EXPECT_EQ(bitmap.image().pixelIndex(0, 0), 0);
     // The palette is the two entries given; an index past them reads as black.
     EXPECT_EQ(bitmap.palette(), (std::vector<TColor>{TColor::fromRgb(20, 0, 0), clBlack}));
-    bitmap.image().setPixel(0, 0, 200);
+    bitmap.ownPixels().setPixel(0, 0, 200);
     EXPECT_EQ(bitmap.pixel(0, 0), clBlack);
 }
 
@@ -118,7 +118,8 @@ TEST(Bitmap, AssignAsConvertsIntoItsOwnMemoryWhereItCan) {
     indexed.setPalette({clRed, kOdd, clBlue});
     indexed.setSize(3, 2);
     for (int p = 0; p < 6; ++p)
-        indexed.image().scanLine(p / 3)[p % 3] = static_cast<uchar>(p % 4); // 3: past the palette
+        indexed.ownPixels().scanLine(p / 3)[p % 3] =
+            static_cast<uchar>(p % 4); // 3: past the palette
     TBitmap expected(indexed);
     expected.setPixelFormat(TPixelFormat::pf24bit);
 
