@@ -4,6 +4,9 @@
 
 #include "batch/JobsFile.h"
 #include "imaging/SavedName.h"
+#include "platform/image/Errors.h"
+#include "platform/image/RegularFile.h"
+#include "platform/image/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,12 +76,32 @@ std::vector<Job> commandLineJobs(const BatchOptions& options) {
     return jobs;
 }
 
+// The jobs file's bytes, or why they cannot be had. Only a regular file is read (a FIFO could
+// keep the run waiting for good, a device feed it without end), and only up to a size far
+// beyond any squadron's.
+std::variant<QByteArray, QString> jobsFileBytes(const QString& fileName) {
+    try {
+        TRegularFile file(fileName);
+        const QString tooLarge = QStringLiteral("%1: a jobs file may hold at most %2 MiB")
+                                     .arg(fileName)
+                                     .arg(kMaxJobsFileBytes >> 20);
+        if (file.size() > kMaxJobsFileBytes) return tooLarge;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return QStringLiteral("Cannot read file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(fileName), file.errorString());
+        if (bytes.size() > kMaxJobsFileBytes) return tooLarge; // it grew while being read
+        return bytes;
+    } catch (const std::exception& error) {
+        return errorMessage(error);
+    }
+}
+
 std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
-    QFile file(options.jobsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot open file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(options.jobsFile), file.errorString());
-    std::variant<JobsTable, QString> read = readJobsTable(QString::fromUtf8(file.readAll()));
+    std::variant<QByteArray, QString> bytes = jobsFileBytes(options.jobsFile);
+    if (const QString* fault = std::get_if<QString>(&bytes)) return *fault;
+    std::variant<JobsTable, QString> read =
+        readJobsTable(QString::fromUtf8(std::get<QByteArray>(bytes)));
     if (const QString* fault = std::get_if<QString>(&read))
         return QStringLiteral("%1: %2").arg(options.jobsFile, *fault);
     const JobsTable& table = std::get<JobsTable>(read);
@@ -115,6 +138,19 @@ std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
     return jobs;
 }
 
+// What tells one output from every other: the identity of the folder the file lands in and its
+// name there (a link followed, as the save follows it), so that two spellings of one folder,
+// through a link or "..", give one key; on Windows names differing in case are one name.
+QString outputKey(const QString& path) {
+    const QFileInfo saved(savedFileName(path));
+    const std::optional<QString> folder = fileIdentity(saved.absolutePath());
+    QString key = folder.value_or(QDir::cleanPath(saved.absolutePath())) + u'/' + saved.fileName();
+#ifdef Q_OS_WIN
+    key = key.toLower();
+#endif
+    return key;
+}
+
 // The checks of one output: the folder of an output named as such is there (the output folder
 // of the command line is made before the jobs run, and one beside its skin is the skin's), and
 // a file there is replaced only when asked.
@@ -124,9 +160,7 @@ std::optional<QString> outputFault(const Job& job, const BatchOptions& options) 
     if (named && !QFileInfo(output.absolutePath()).isDir())
         return QStringLiteral("the folder of the output \"%1\" does not exist")
             .arg(QDir::toNativeSeparators(job.outputShown));
-    if (!options.overwrite && output.exists())
-        return QStringLiteral("the output \"%1\" exists (--overwrite replaces it)")
-            .arg(QDir::toNativeSeparators(job.outputShown));
+    if (!options.overwrite && output.exists()) return outputExistsMessage(job);
     return std::nullopt;
 }
 
@@ -137,7 +171,7 @@ void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
     std::map<QString, const Job*> writers;
     for (Job& job : jobs) {
         if (!job.fault.isEmpty()) continue;
-        const QString key = QFileInfo(job.outputPath).absoluteFilePath();
+        const QString key = outputKey(job.outputPath);
         if (const auto earlier = writers.find(key); earlier != writers.end()) {
             const Job& other = *earlier->second;
             job.fault =
@@ -163,6 +197,11 @@ void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
 }
 
 } // namespace
+
+QString outputExistsMessage(const Job& job) {
+    return QStringLiteral("the output \"%1\" exists (--overwrite replaces it)")
+        .arg(QDir::toNativeSeparators(job.outputShown));
+}
 
 QString derivedOutput(const QString& skin, const QString& suffix, const QString& outDir) {
     const QFileInfo info(skin);

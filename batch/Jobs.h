@@ -24,6 +24,10 @@ struct Job {
     QString fault;       // why the job cannot run, found before any job runs; empty when none
 };
 
+// The most a jobs file may hold: far beyond any squadron, and far short of what would exhaust
+// the memory when read.
+constexpr qint64 kMaxJobsFileBytes = qint64{64} << 20;
+
 // The first fault of the command line's own settings, which every job shares; the message names
 // the option. Checked before the jobs are planned.
 std::optional<QString> commandLineFault(const BatchOptions& options, MarkSizes& marks);
@@ -32,6 +36,10 @@ std::optional<QString> commandLineFault(const BatchOptions& options, MarkSizes& 
 // existing file only with --overwrite, no output of another job, no input). A jobs file that
 // cannot be read or whose header is unusable gives its message instead (no job runs).
 std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options, MarkSizes& marks);
+
+// The refusal of an output that exists, without --overwrite: found when the jobs are planned,
+// or when a job's file is to take its name and another has appeared there meanwhile.
+QString outputExistsMessage(const Job& job);
 
 // The output of a skin without one of its own: its name with the suffix before ".bmp" (the
 // skin's last ".bmp" in any case is replaced), in `outDir` when one is given, else beside it.

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/JobsFile.h"
 
+#include <optional>
+
 std::variant<QStringList, QString> csvFields(QStringView line) {
     QStringList fields;
     QString field;
@@ -40,6 +42,22 @@ std::variant<QStringList, QString> csvFields(QStringView line) {
     }
 }
 
+namespace {
+
+// A cell holding a NUL character: no path or value may hold one, and the system would take a
+// path only up to it. The message names the column by its place, and by its name when known.
+std::optional<QString> nulCell(const QStringList& cells, const QStringList& columns) {
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        if (!cells[c].contains(QChar(0))) continue;
+        QString column = QString::number(c + 1);
+        if (c < columns.size()) column += QStringLiteral(" (\"%1\")").arg(columns[c]);
+        return QStringLiteral("column %1 holds a NUL character").arg(column);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::variant<JobsTable, QString> readJobsTable(const QString& text) {
     QStringView rest(text);
     if (rest.startsWith(QChar(0xFEFF))) rest = rest.mid(1);
@@ -54,6 +72,8 @@ std::variant<JobsTable, QString> readJobsTable(const QString& text) {
         if (!headerRead) {
             if (const QString* fault = std::get_if<QString>(&fields))
                 return QStringLiteral("line %1: the header line: %2").arg(number).arg(*fault);
+            if (std::optional<QString> nul = nulCell(std::get<QStringList>(fields), {}))
+                return QStringLiteral("line %1: the header line: %2").arg(number).arg(*nul);
             for (const QString& cell : std::get<QStringList>(fields)) {
                 const QString name = cell.trimmed().toLower();
                 if (!kJobsColumns.contains(name))
@@ -80,7 +100,10 @@ std::variant<JobsTable, QString> readJobsTable(const QString& text) {
             job.fault = *fault;
         } else {
             job.cells = std::get<QStringList>(std::move(fields));
-            if (job.cells.size() != table.columns.size()) {
+            if (std::optional<QString> nul = nulCell(job.cells, table.columns)) {
+                job.fault = QStringLiteral("line %1, %2").arg(number).arg(*nul);
+                job.cells.clear();
+            } else if (job.cells.size() != table.columns.size()) {
                 job.fault = QStringLiteral("%1 fields where the header names %2 columns")
                                 .arg(job.cells.size())
                                 .arg(table.columns.size());

@@ -8,12 +8,11 @@
 #include "imaging/RankedPalette.h"
 #include "imaging/Workers.h"
 #include "platform/image/Errors.h"
+#include "platform/image/SafeSave.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -43,7 +42,7 @@ PaintingRun runOf(const JobSettings& settings, std::int32_t count) {
     return run;
 }
 
-// The steps that can fail; the first failure is returned as a message.
+// The steps that can fail; the first failure is returned as a message, or raised.
 void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scratch,
                   JobOutcome& outcome) {
     const std::optional<std::int32_t> count = markCountOf(job.settings.count);
@@ -52,11 +51,10 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         return;
     }
     outcome.marksAsked = *count;
-    if (!settings.overwrite && QFileInfo::exists(job.outputPath)) {
-        outcome.fault = QStringLiteral("the output \"%1\" exists (--overwrite replaces it)")
-                            .arg(QDir::toNativeSeparators(job.outputShown));
-        return;
-    }
+    // What the save will check again when it puts the file in place, checked before the work
+    // (a dry run too): the folder, and an output that exists.
+    const TExisting existing = settings.overwrite ? TExisting::Replace : TExisting::Keep;
+    checkSaveWouldStart(job.outputPath, existing);
     const TBitmap mark = markAtBrightness(job.markPath, job.settings.brightness);
     TBitmap skin;
     skin.loadFromFile(job.skinPath);
@@ -81,12 +79,12 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         return;
     }
     if (settings.bits == 24) {
-        skin.saveToFile(job.outputPath);
+        skin.saveToFile(job.outputPath, existing);
     } else {
         const int workers = workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores);
         const Tmakepalette census(skin, workers, &scratch);
         outcome.colorsKept = std::min(census.Count(), kRankedPaletteSize);
-        eightBitSkin(skin, census, painted, workers, &scratch).saveToFile(job.outputPath);
+        eightBitSkin(skin, census, painted, workers, &scratch).saveToFile(job.outputPath, existing);
     }
     outcome.written = true;
 }
@@ -103,12 +101,10 @@ JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scr
     }
     try {
         paintAndSave(job, settings, scratch, outcome);
-    } catch (const EPlatformError& error) {
-        outcome.fault = error.message();
-    } catch (const std::bad_alloc&) {
-        outcome.fault = kNotEnoughMemory;
+    } catch (const EFileExists&) {
+        outcome.fault = outputExistsMessage(job);
     } catch (const std::exception& error) {
-        outcome.fault = QString::fromLocal8Bit(error.what());
+        outcome.fault = errorMessage(error);
     }
     if (!outcome.fault.isEmpty()) outcome.written = false;
     outcome.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

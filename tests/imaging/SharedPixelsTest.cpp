@@ -67,7 +67,7 @@ TEST(SharedPixels, AWriterShortOfMemoryLeavesTheBitmapAndItsCopyAsTheyWere) {
          [&](TBitmap& b) { drawZoomCells(b, view, QPoint(10, 10), 3); }},
         {"the swatches", TPixelFormat::pf24bit, [&](TBitmap& b) { drawSwatches(b, colors, 5, 4); }},
         {"the save's 8-bit copy", TPixelFormat::pf8bit,
-         [&](TBitmap& b) { copyNearest(view, Tmakepalette(view), b, 2); }},
+         [&](TBitmap& b) { copyNearest(view, Tmakepalette(view, 1), b, 2); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.writer);
