@@ -101,7 +101,7 @@ std::variant<JobsTable, QString> readJobsTable(const QString& text) {
         } else {
             job.cells = std::get<QStringList>(std::move(fields));
             if (std::optional<QString> nul = nulCell(job.cells, table.columns)) {
-                job.fault = QStringLiteral("line %1, %2").arg(number).arg(*nul);
+                job.fault = *nul;
                 job.cells.clear();
             } else if (job.cells.size() != table.columns.size()) {
                 job.fault = QStringLiteral("%1 fields where the header names %2 columns")

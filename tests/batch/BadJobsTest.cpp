@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 // Jobs that fail: each says why on its line, the others are still done, a failed job leaves no
 // file, and the status is 1. A fault of a line's settings or output is found before any job
@@ -177,6 +179,54 @@ TEST_F(BadJobsTest, AJobsFileWithoutAUsableHeaderRunsNothing) {
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_TRUE(unreadable.errors.contains(QStringLiteral("Cannot open file \"none.csv\"")))
         << unreadable.errors.toStdString();
+}
+
+// The jobs file takes the checks a skin takes: only a regular file is read (a device would feed
+// the reader without end, a FIFO keep it waiting for good), and only up to a bounded size. A
+// NUL character, which no path may hold, is refused where it stands.
+TEST_F(BadJobsTest, TheJobsFileIsReadOnlyAsABoundedRegularFile) {
+    const struct {
+        const char* jobs;
+        std::function<bool()> make; // makes the jobs file
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", [] { return true; },
+         "gorvik-batch: File \"/dev/zero\" is not a regular file"},
+        {"fifo.csv",
+         [&] { return ::mkfifo(QFile::encodeName(path("fifo.csv")).constData(), 0600) == 0; },
+         "gorvik-batch: File \"fifo.csv\" is not a regular file"},
+        {"folder.csv", [&] { return QDir(dir.path()).mkdir("folder.csv"); },
+         "gorvik-batch: File \"folder.csv\" is not a regular file"},
+        {"huge.csv",
+         [&] {
+             QFile huge(path("huge.csv")); // sparse: no disk space taken
+             return huge.open(QIODevice::WriteOnly) && huge.write("skin,count\n") > 0 &&
+                    huge.resize((qint64{64} << 20) + 1);
+         },
+         "gorvik-batch: huge.csv: a jobs file may hold at most 64 MiB"},
+        {"nul-header.csv",
+         [&] {
+             return writeBytes(path("nul-header.csv"),
+                               QByteArray("skin,co") + '\0' + "unt\nskin.bmp,3\n");
+         },
+         "gorvik-batch: nul-header.csv: line 1: the header line: column 2 holds a NUL character"},
+        {"nul-cell.csv",
+         [&] {
+             return writeBytes(path("nul-cell.csv"),
+                               QByteArray("skin,count,output\nskin.bmp,3,a.bmp\nsk") + '\0' +
+                                   "in.bmp,3,b.bmp\n");
+         },
+         "nul-cell.csv:3: column 1 (\"skin\") holds a NUL character\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        ASSERT_TRUE(c.make());
+        const BatchRun batch =
+            run({"--jobs", c.jobs, "--mark", "mark.bmp", "--from", "1,1", "--to", "59,39"});
+        EXPECT_EQ(batch.status, 1);
+        EXPECT_TRUE(batch.errors.contains(QLatin1String(c.message))) << batch.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(path("b.bmp")));
+    }
 }
 
 } // namespace

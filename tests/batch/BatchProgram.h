@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct BatchRun {
     int status = -1;
@@ -14,8 +15,11 @@ struct BatchRun {
     QString output; // standard output
 };
 
-inline BatchRun runBatchProgram(const QStringList& arguments, const QString& folder) {
+// `inChild` runs in the started process before the program, as a limit set by the shell would.
+inline BatchRun runBatchProgram(const QStringList& arguments, const QString& folder,
+                                const std::function<void()>& inChild = {}) {
     QProcess process;
+    if (inChild) process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BatchProgram.h"
+#include "batch/Batch.h"
 #include "ui/BmpFiles.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/resource.h>
+#include <system_error>
 
 namespace {
 
@@ -192,6 +196,73 @@ TEST_F(CommandLineTest, TheCommandLinesSettingsAreCheckedBeforeAnyJob) {
             << batch.errors.toStdString();
         EXPECT_EQ(batch.errors.count(u'\n'), 1) << "said once";
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries), before);
+    }
+}
+
+// Two outputs that name one file through a linked folder are one output: the second job is
+// refused before anything runs, also with jobs running at once.
+TEST_F(CommandLineTest, OutputsAreToldApartByTheirFolderNotItsSpelling) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    ASSERT_TRUE(QFile::link(path("real"), path("linked")));
+    ASSERT_TRUE(writeBytes(path("squadron.csv"),
+                           "skin,count,output\npilot0.bmp,3,real/o.bmp\npilot1.bmp,3,linked/o.bmp\n"
+                           "pilot2.bmp,3,linked/../real/o.bmp\n"));
+    const BatchRun batch = run({"--jobs", "squadron.csv", "--mark", "mark.bmp", "--from", "1,1",
+                                "--to", "39,29", "-j", "2"});
+    EXPECT_EQ(batch.status, 1);
+    for (const char* line : {"squadron.csv:3: pilot1.bmp: the output \"linked/o.bmp\" is also the "
+                             "output of squadron.csv:2",
+                             "squadron.csv:4: pilot2.bmp: the output \"linked/../real/o.bmp\" is "
+                             "also the output of squadron.csv:2",
+                             "3 jobs: 1 written, 2 failed"})
+        EXPECT_TRUE(batch.errors.contains(QLatin1String(line))) << batch.errors.toStdString();
+    EXPECT_EQ(filesIn(QStringLiteral("real")).size(), 1u);
+}
+
+// A write past the file size limit fails with its own reason instead of ending the run: the
+// old output stays, nothing is left beside it, and the summary and status are as for any
+// failed job.
+TEST_F(CommandLineTest, TheFileSizeLimitFailsTheJobNotTheRun) {
+    ASSERT_TRUE(writeBytes(path("pilot0_marked.bmp"), "old"));
+    const BatchRun batch = runBatchProgram({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29",
+                                            "--count", "3", "--overwrite", "pilot0.bmp"},
+                                           dir.path(), [] {
+                                               const rlimit limit{1000, RLIM_INFINITY};
+                                               ::setrlimit(RLIMIT_FSIZE, &limit);
+                                           });
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_TRUE(batch.errors.contains(QStringLiteral(
+        "[1/1] pilot0.bmp: Cannot write file \"pilot0_marked.bmp\". File too large")))
+        << batch.errors.toStdString();
+    EXPECT_TRUE(batch.errors.contains(QStringLiteral("1 job: 0 written, 1 failed")));
+    EXPECT_EQ(fileBytes(path("pilot0_marked.bmp")), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Where the system gives no thread, or fewer than asked for, the jobs run on the threads there
+// are: every output is written and the status says so.
+TEST_F(CommandLineTest, JobsRunOnTheThreadsTheSystemGives) {
+    QByteArray csv = "skin,count\n";
+    for (int i = 0; i < 8; ++i)
+        csv += QStringLiteral("pilot%1.bmp,2\n").arg(i).toUtf8();
+    ASSERT_TRUE(writeBytes(path("squadron.csv"), csv));
+    for (int allowed : {0, 2}) {
+        SCOPED_TRACE(allowed);
+        const QString out = QStringLiteral("out%1").arg(allowed);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(out));
+        auto started = std::make_shared<int>(0);
+        const ThreadStart refusing = [started, allowed](std::function<void()> body) {
+            if ((*started)++ >= allowed)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::jthread(std::move(body));
+        };
+        const int status =
+            runBatch({"--jobs", path("squadron.csv"), "--mark", path("mark.bmp"), "--from", "1,1",
+                      "--to", "39,29", "-j", "8", "--quiet", "--out-dir", path(out)},
+                     refusing);
+        EXPECT_EQ(status, kAllWritten);
+        EXPECT_EQ(filesIn(out).size(), 8u);
     }
 }
 

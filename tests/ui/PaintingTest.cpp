@@ -3,6 +3,7 @@
 #include "BmpFiles.h"
 #include "FormFixture.h"
 #include "imaging/MarkTransfer.h"
+#include "platform/image/ImageMemory.h"
 #include "support/Pixels.h"
 
 #include <QAction>
@@ -288,6 +289,26 @@ TEST_F(PaintingTest, UndoSurvivesAFailedSkinLoadAndASave) {
     ASSERT_EQ(Form1->sb->panelText(0), QStringLiteral("file saved"));
     clickUndo();
     EXPECT_EQ(pixelsOf(*Form1->state.skin), original);
+}
+
+// Where memory runs short for the undo copy, the run stops with the out-of-memory box before a
+// pixel is written: the skin and the undo copy stay as they were.
+TEST_F(PaintingTest, AShortageOfMemoryStopsTheRunBeforeAnythingChanges) {
+    prepare();
+    const std::vector<TColor> original = pixelsOf(*Form1->state.skin);
+    const QString shortage = QStringLiteral("Not enough memory for a bitmap of 300 x 200 pixels.");
+    {
+        const TImageMemoryRefusal refusal(1);
+        paint(QStringLiteral("7"));
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, shortage);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), original);
+    EXPECT_TRUE(Form1->state.undoskin->empty());
+
+    paint(QStringLiteral("7")); // with the memory to be had, the run goes through
+    EXPECT_NE(pixelsOf(*Form1->state.skin), original);
+    EXPECT_EQ(pixelsOf(*Form1->state.undoskin), original);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -43,6 +44,13 @@ TEST(Application, RunHandlerStopsTheHandlerAndShowsOneErrorBox) {
         {[] { throw std::bad_alloc(); }, QStringLiteral("Not enough memory for this operation.")},
         {[] { std::vector<double>().reserve(std::size_t(-1) / 2); },
          QStringLiteral("Not enough memory for this operation.")},
+        {[] {
+             throw std::system_error(
+                 std::make_error_code(std::errc::resource_unavailable_try_again));
+         },
+         QStringLiteral("Not enough memory for this operation.")},
+        {[] { throw EOutOfMemory(std::int64_t{1} << 33); },
+         QStringLiteral("Not enough memory for this operation (8589934592 bytes asked for)")},
         {[] { throw 42; }, QStringLiteral("Unknown error.")},
     };
     const QString previousTitle = applicationTitle();
