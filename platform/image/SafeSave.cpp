@@ -174,7 +174,7 @@ public:
 private:
     void discard();
 #ifndef Q_OS_WIN
-    QString linkUnder(const QString& name);
+    int linkUnder(const QString& name);
 #endif
 
     QString fileName_, target_;
@@ -225,7 +225,9 @@ bool TNewFile::create(QString& reason) {
     const QByteArray folder = QFile::encodeName(folderOf(target_));
     int fd = -1;
 #ifdef O_TMPFILE
-    fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // The file takes its name through /proc, without which it could never have one.
+    if (::access("/proc/self/fd", X_OK) == 0)
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #endif
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary_ = temporaryName(target_);
@@ -251,31 +253,32 @@ bool TNewFile::create(QString& reason) {
     return true;
 }
 
-// Gives the anonymous file a name; false where the name is taken.
-QString TNewFile::linkUnder(const QString& name) {
+// Gives the anonymous file a name, never one that is taken; 0, or the system's error number.
+int TNewFile::linkUnder(const QString& name) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file_.handle());
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
-                 AT_SYMLINK_FOLLOW) == 0)
-        return {};
-    return errno == EEXIST ? QStringLiteral("exists") : qt_error_string(errno);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                    AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
 }
 
 void TNewFile::place(TExisting existing) {
     const QByteArray target = QFile::encodeName(target_);
     if (temporary_.isEmpty()) {
         if (existing == TExisting::Keep) {
-            const QString refused = linkUnder(target_);
-            if (refused == u"exists") throw EFileExists(fileName_);
-            if (!refused.isEmpty()) throw cannotWrite(fileName_, refused);
+            if (const int error = linkUnder(target_); error == EEXIST)
+                throw EFileExists(fileName_);
+            else if (error != 0)
+                throw cannotWrite(fileName_, qt_error_string(error));
             placed_ = true;
             return;
         }
         // A name first, then the rename that replaces the target in one step.
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString name = temporaryName(target_);
-            const QString refused = linkUnder(name);
-            if (refused == u"exists") continue;
-            if (!refused.isEmpty()) throw cannotWrite(fileName_, refused);
+            const int error = linkUnder(name);
+            if (error == EEXIST) continue;
+            if (error != 0) throw cannotWrite(fileName_, qt_error_string(error));
             temporary_ = name;
             break;
         }
