@@ -369,12 +369,14 @@ void checkSaveWouldStart(const QString& fileName, TExisting existing) {
     checkTarget(fileName, target, existing);
     const QString folder = folderOf(target);
     const QFileInfo info(folder);
+#ifdef Q_OS_WIN
+    if (!info.exists()) throw cannotCreate(fileName, qt_error_string(ERROR_PATH_NOT_FOUND));
+    if (!info.isDir()) throw cannotCreate(fileName, qt_error_string(ERROR_DIRECTORY));
+    const bool refused = !info.isWritable();
+    const QString reason = qt_error_string(ERROR_ACCESS_DENIED);
+#else
     if (!info.exists()) throw cannotCreate(fileName, qt_error_string(ENOENT));
     if (!info.isDir()) throw cannotCreate(fileName, qt_error_string(ENOTDIR));
-#ifdef Q_OS_WIN
-    const bool refused = !info.isWritable();
-    const QString reason = qt_error_string(EACCES);
-#else
     // Asked of the system as the save asks it, where it can make a file that leaves nothing.
     int fd = -1;
 #ifdef O_TMPFILE
