@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 
-// The Windows program, gorvik.exe as the zip holds it, under wine on a private X server, driven
-// by X input alone: load a skin, drag a selection, load a mark, choose a style and a count,
-// paint and save. The dialogs get Windows names (a drive letter and backslashes), the save's
-// name no extension, and the saved file is checked byte for byte. tools/windows runs this with
-// GORVIK_WINDOWS_PROGRAM naming the unpacked gorvik.exe; without it the test is skipped.
+// The Windows program under wine on a private X server, driven by X input alone: load a skin,
+// drag a selection, load a mark, choose a style and a count, paint and save. The dialogs get
+// Windows names (a drive letter and backslashes), the save's name no extension, and the saved
+// file is checked byte for byte. GORVIK_WINDOWS_PROGRAM names a gorvik.exe or a shortcut to it;
+// tools/windows names the Start-menu shortcut that the installer made. Without it the test is
+// skipped.
 
 #include "window/PaintingRunFixture.h"
 
@@ -39,7 +40,13 @@ protected:
         for (const char* name : {"QT_QPA_PLATFORM", "QT_PLUGIN_PATH", "WINEPATH"})
             environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-        return PaintingRunFixture::startProgram(QStringLiteral("wine"), {exe_}, environment);
+        // A shortcut is opened as the Start menu opens it, through the shell, which starts its
+        // target in the shortcut's working folder; start waits for the program to end.
+        QStringList arguments{exe_};
+        if (exe_.endsWith(QStringLiteral(".lnk"), Qt::CaseInsensitive))
+            arguments = QStringList{QStringLiteral("start"), QStringLiteral("/wait"),
+                                    QStringLiteral("/unix"), exe_};
+        return PaintingRunFixture::startProgram(QStringLiteral("wine"), arguments, environment);
     }
 
     QString exe_;
