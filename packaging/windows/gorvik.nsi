@@ -42,7 +42,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The gorvik devel
 !define MUI_ABORTWARNING
 ; The stock welcome asks to close other programs, for system files that this installer never
 ; touches.
-!define MUI_WELCOMEPAGE_TEXT "Setup will install gorvik ${VERSION} for you, in your own programs folder: no administrator rights are needed, and no other program is affected.$\r$\n$\r$\ngorvik paints kill marks onto the skins of flight-simulator aircraft.$\r$\n$\r$\nClick Next to continue."
+!define MUI_WELCOMEPAGE_TEXT "Setup will install gorvik ${VERSION} for you, in your own \
+programs folder: no administrator rights are needed, and no other program is affected.$\r$\n\
+$\r$\ngorvik paints kill marks onto the skins of flight-simulator aircraft.$\r$\n$\r$\n\
+Click Next to continue."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\gorvik.exe"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
