@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -61,20 +62,30 @@ QString faultLine(const Job& job) {
     return line + job.fault;
 }
 
-// Runs the jobs, `parallel` at once, each worker keeping its tables from one job to the next.
-// Returns how many were written.
+// Runs the jobs, `parallel` at once, each worker keeping its tables from one job to the next and
+// each job sharing its pixel work out to the cores it is dealt. Returns how many were written.
 int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, int parallel,
             Progress& progress, const ThreadStart& startThread) {
-    const RunSettings settings{options.bits, options.overwrite, options.dryRun,
-                               coresPerJob(parallel, usableCpuCount())};
     const int total = static_cast<int>(jobs.size());
+    std::mutex dealing;
+    CoreShare cores(usableCpuCount(), parallel, total);
     // Each worker takes the next job not yet taken; the lines come in the order jobs end.
     std::atomic<int> next = 0, written = 0;
     auto work = [&] {
         ColorScratch scratch;
         for (int index = next++; index < total; index = next++) {
             const Job& job = *jobs[static_cast<std::size_t>(index)];
+            const std::int64_t pixels = skinPixels(job.skinPath);
+            RunSettings settings{options.bits, options.overwrite, options.dryRun};
+            {
+                const std::lock_guard lock(dealing);
+                settings.cores = cores.take(pixels);
+            }
             const JobOutcome outcome = runJob(job, settings, scratch);
+            {
+                const std::lock_guard lock(dealing);
+                cores.giveBack(settings.cores);
+            }
             if (outcome.written) ++written;
             progress.jobEnded(!outcome.written, [&](int finished) {
                 return jobLine(finished, total, job, outcome, options.bits, options.dryRun);

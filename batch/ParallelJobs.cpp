@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/ParallelJobs.h"
 
+#include "imaging/Workers.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/RegularFile.h"
 
@@ -29,14 +30,8 @@ std::int64_t estimatedJobBytes(std::int64_t pixels) {
 
 std::int64_t largestSkinPixels(const QStringList& skins) {
     std::int64_t largest = 0;
-    for (const QString& skin : skins) {
-        try {
-            TRegularFile file(skin); // opened for reading, or refused
-            const QSize size = readBmpSize(file);
-            largest = std::max(largest, std::int64_t{size.width()} * size.height());
-        } catch (const std::exception&) {
-        }
-    }
+    for (const QString& skin : skins)
+        largest = std::max(largest, skinPixels(skin));
     return largest;
 }
 
@@ -53,8 +48,31 @@ std::int64_t physicalMemoryBytes() {
     return 0;
 }
 
-int coresPerJob(int parallelJobs, int cores) {
-    return std::max(1, cores / std::max(parallelJobs, 1));
+std::int64_t skinPixels(const QString& skin) {
+    try {
+        TRegularFile file(skin); // opened for reading, or refused
+        const QSize size = readBmpSize(file);
+        return std::int64_t{size.width()} * size.height();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+CoreShare::CoreShare(int cores, int parallelJobs, int jobs)
+    : free_(cores), openPlaces_(parallelJobs), notStarted_(jobs) {}
+
+int CoreShare::take(std::int64_t pixels) {
+    const int places = std::max(1, std::min(openPlaces_, notStarted_));
+    const int taken = workersFor(pixels, std::max(1, free_ / places));
+    free_ -= taken;
+    --openPlaces_;
+    --notStarted_;
+    return taken;
+}
+
+void CoreShare::giveBack(int cores) {
+    free_ += cores;
+    ++openPlaces_;
 }
 
 int defaultParallelJobs(int jobs, std::int64_t largestSkinPixels, int cores, std::int64_t memory) {

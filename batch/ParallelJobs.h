@@ -25,7 +25,26 @@ std::int64_t physicalMemoryBytes();
 // Then as few as end the jobs in the same number of rounds.
 int defaultParallelJobs(int jobs, std::int64_t largestSkinPixels, int cores, std::int64_t memory);
 
-// The cores each of `parallelJobs` jobs running at once shares its pixel work out to: the usable
-// cores divided between them, so that together they never start more threads than there are
-// cores (at least 1 each, when there are more jobs than cores).
-int coresPerJob(int parallelJobs, int cores);
+// The pixels of a skin, from its file's header; 0 when it cannot be read (its job fails when it
+// runs).
+std::int64_t skinPixels(const QString& skin);
+
+// The usable cores, dealt out to the jobs as they start and given back as they end. A starting
+// job gets an even share of the cores no running job holds, shared among the places that jobs
+// can still take beside it, and keeps as many as its skin's work shares out to: so the jobs
+// running at once never hold more cores than there are (each holds at least one, when there
+// are more jobs at once than cores), and the last jobs of a squadron get the cores the first
+// ones gave back. Used by one thread at a time.
+class CoreShare {
+public:
+    CoreShare(int cores, int parallelJobs, int jobs);
+
+    // The cores of a job starting now on a skin of this many pixels.
+    int take(std::int64_t pixels);
+    void giveBack(int cores);
+
+private:
+    int free_;       // the cores no running job holds
+    int openPlaces_; // the jobs that may start beside the running ones
+    int notStarted_; // the jobs not yet started
+};

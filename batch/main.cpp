@@ -5,10 +5,23 @@
 
 #include <QCoreApplication>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 // No window and no display: Qt Core reads the arguments in the system's encoding, and the
 // pixel work needs nothing of Qt Gui beyond its image classes.
 int main(int argc, char* argv[]) {
     letWritesPastTheFileSizeLimitFail();
+#if defined(__GLIBC__)
+    // A squadron's jobs take and free blocks of the same sizes over and over: the C library
+    // keeps what one job freed for the next rather than giving it back to the system, whose
+    // fresh pages would fault in again (and in a process of many threads each release
+    // interrupts every core that runs one of them). A block too large for that (a large skin's
+    // pixels) still comes from the system and goes back. What is kept is each worker's one job.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     QCoreApplication application(argc, argv);
     return runBatch(QCoreApplication::arguments().mid(1));
 }

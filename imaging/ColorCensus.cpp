@@ -172,12 +172,13 @@ public:
             });
     }
 
-    // Puts back to zero the counts of the run's colours, in both tables.
+    // Puts back to zero the counts of the run's colours, in both tables; the table of the 256s
+    // only where set, as a write would make a page of that large table for every colour.
     void clear(ColorTable<std::uint8_t>& low) {
         for (std::size_t i = 0; i < fresh_.size(); ++i) {
             const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh_[i]));
             low.atSlot(slot) = 0;
-            if (high_) high_->atSlot(slot) = 0;
+            if (high_ && high_->atSlot(slot) != 0) high_->atSlot(slot) = 0;
         }
     }
 
@@ -231,6 +232,9 @@ constexpr std::size_t kMostListedPerBand = std::size_t(1) << 20;
 // too many.
 class BandCensus {
 public:
+    // Band `b` of a census whose tables are those of `scratch`.
+    BandCensus(ColorScratch& scratch, int b) : scratch_(scratch), b_(b), low_(scratch.counts(b)) {}
+
     void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers) {
         fresh_.resize(static_cast<std::size_t>(mergers));
         const auto mergerMask = static_cast<std::uint32_t>(mergers - 1);
@@ -250,11 +254,22 @@ public:
                             dropLists();
                     }
                     if (++low == 0) {
-                        if (!high_) high_.emplace();
+                        if (!high_) high_ = &scratch_.highCounts(b_);
                         ++high_->atSlot(slot);
                     }
                 }
             });
+    }
+
+    // Puts back to zero the counts of the band's colours, in both tables (the table of the 256s
+    // only where set): the colours it lists are all it met.
+    void clear() {
+        for (const std::vector<Fresh>& listed : fresh_)
+            for (const Fresh fresh : listed) {
+                const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh));
+                low_.atSlot(slot) = 0;
+                if (high_ && high_->atSlot(slot) != 0) high_->atSlot(slot) = 0;
+            }
     }
 
     std::uint32_t countOf(std::uint32_t slot) {
@@ -275,8 +290,10 @@ public:
     }
 
 private:
-    ColorTable<std::uint8_t> low_;
-    std::optional<ColorTable<std::uint32_t>> high_;
+    ColorScratch& scratch_;
+    int b_;
+    ColorTable<std::uint8_t>& low_;
+    ColorTable<std::uint32_t>* high_ = nullptr;
     std::vector<std::vector<Fresh>> fresh_;
     bool overflowed_ = false;
 };
@@ -352,10 +369,15 @@ std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
 // order, are merged last by position, so the result does not depend on the number of workers.
 // When a band has too many colours to list, each band instead passes over its rows again for
 // the colours it is the first to have, and the bands' results follow one another.
-std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers) {
+std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers, ColorScratch& scratch,
+                                    bool kept) {
     workers = static_cast<int>(
         std::bit_floor(static_cast<unsigned>(std::clamp(workers, 1, bitmap.height()))));
-    std::vector<BandCensus> bands(static_cast<std::size_t>(workers));
+    scratch.prepare(workers);
+    std::vector<BandCensus> bands;
+    bands.reserve(static_cast<std::size_t>(workers));
+    for (int b = 0; b < workers; ++b)
+        bands.emplace_back(scratch, b);
     runWorkers(workers, [&](int w) {
         bands[w].count(bitmap, bandStart(bitmap, w, workers), bandStart(bitmap, w + 1, workers),
                        workers);
@@ -369,6 +391,8 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers) {
                                      bandStart(bitmap, w + 1, workers));
         });
         bands.clear();
+        // Without lists the colours each band met are not at hand: its tables go back instead.
+        if (kept) scratch.discard();
         std::size_t total = 0;
         for (const std::vector<TColorCount>& part : first)
             total += part.size();
@@ -382,6 +406,7 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers) {
     }
     std::vector<std::vector<Merged>> merged(static_cast<std::size_t>(workers));
     runWorkers(workers, [&](int w) { merged[w] = mergeBands(bands, w); });
+    if (kept) runWorkers(workers, [&](int w) { bands[w].clear(); });
     bands.clear();
 
     const std::vector<Merged> all = mergeByPosition(std::move(merged));
@@ -399,13 +424,13 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers) {
 // sample shows few is counted by bands.
 std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScratch* kept) {
     workers = std::clamp(workers, 1, 64);
-    const std::optional<std::vector<std::uint32_t>> colorRuns = binRuns(bitmap, workers);
-    if (!colorRuns) return bandCensus(bitmap, workers);
-    const std::vector<std::uint32_t>& firstBin = *colorRuns;
     std::optional<ColorScratch> own; // tables for this census alone, not worth clearing
     ColorScratch& scratch = kept ? *kept : own.emplace();
+    const std::optional<std::vector<std::uint32_t>> colorRuns = binRuns(bitmap, workers);
+    if (!colorRuns) return bandCensus(bitmap, workers, scratch, kept != nullptr);
+    const std::vector<std::uint32_t>& firstBin = *colorRuns;
     scratch.prepare(workers);
-    ColorTable<std::uint8_t>& low = scratch.counts();
+    ColorTable<std::uint8_t>& low = scratch.counts(0);
     const std::uint64_t pixels = std::uint64_t(bitmap.width()) * std::uint64_t(bitmap.height());
     std::vector<RunCensus> runs;
     runs.reserve(static_cast<std::size_t>(workers));

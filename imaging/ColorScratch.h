@@ -31,18 +31,20 @@ public:
                 releaseZeroedPages(chunk, kListChunkBytes);
         listChunks_.clear();
         highCounts_.clear();
-        counts_.reset();
+        counts_.clear();
         nearest_.reset();
     }
 
-    // The census's byte counts of every colour, all zero.
-    ColorTable<std::uint8_t>& counts() { return made(counts_); }
+    // The census's byte counts of every colour for worker w (or, shared by all workers, w = 0),
+    // all zero, made when first asked for.
+    ColorTable<std::uint8_t>& counts(int w) { return made(counts_[static_cast<std::size_t>(w)]); }
     // The nearest copy's entry found for each colour, all zero.
     ColorTable<std::uint8_t>& nearest() { return made(nearest_); }
 
     // Makes room for the parts of this many workers; called before they start.
     void prepare(int workers) {
         const auto size = static_cast<std::size_t>(workers);
+        if (counts_.size() < size) counts_.resize(size);
         if (highCounts_.size() < size) highCounts_.resize(size);
         if (listChunks_.size() < size) listChunks_.resize(size);
     }
@@ -50,7 +52,6 @@ public:
     ColorTable<std::uint32_t>& highCounts(int w) {
         return made(highCounts_[static_cast<std::size_t>(w)]);
     }
-    bool hasHighCounts(int w) const { return highCounts_[static_cast<std::size_t>(w)].has_value(); }
     // Worker w's chunks of kListChunkBytes for its list of colours, from the system, in the
     // order the list fills them; a list overwrites what the last one left.
     std::vector<std::uint64_t*>& listChunks(int w) {
@@ -65,7 +66,8 @@ private:
         return *table;
     }
 
-    std::optional<ColorTable<std::uint8_t>> counts_, nearest_;
+    std::optional<ColorTable<std::uint8_t>> nearest_;
+    std::vector<std::optional<ColorTable<std::uint8_t>>> counts_;
     std::vector<std::optional<ColorTable<std::uint32_t>>> highCounts_;
     std::vector<std::vector<std::uint64_t*>> listChunks_;
 };

@@ -7,17 +7,22 @@ Two squadrons: 16 copies of a 1024 x 1024 skin of about 50,000 colours, and 4 co
 4096 x 4096 skin of about a million. Each pilot gets another count of marks in one selection.
 
   gorvik-batch    one process for the squadron, from a jobs file, with -j 1 and with the
-                  default (every usable core), and one process for a single skin;
+                  default (every usable core), one process for a single skin, and one
+                  process a skin, all started at once;
   ImageMagick 6   per skin, the marks composed at the positions this script works out from
                   the same row layout (aligned rows, left to right), then the top-256 palette
                   remap of the save pipeline (histogram, palette, +dither -remap, BMP3, read
                   back): the skins one after another, and as many at once as there are cores.
 
-The commands alternate, run after run; medians and min-max are printed as a markdown table.
+The commands alternate, run after run; medians and min-max are printed as a markdown table,
+then each ratio beside its target, the peak memory of a squadron beside the jobs it runs at
+once times one job's peak, and the load of the machine before and after. --im-runs sets how
+often the ImageMagick commands run (they take far longer), 0 leaves them out.
 It needs /usr/bin/convert (Debian's imagemagick) and the skins that gen_skins.py makes
 (s1024_c50k.bmp, s4096_c1m.bmp). Not part of the test suite.
 
-usage: batch_squadron.py SKINS_DIR [--batch build/bin/gorvik-batch] [--runs 5] [--work DIR]
+usage: batch_squadron.py SKINS_DIR [--batch build/bin/gorvik-batch] [--runs 5] [--im-runs N]
+                         [--work DIR] [--only 1024|4096]
 """
 
 import argparse
@@ -114,6 +119,33 @@ def timed(command):
     return elapsed
 
 
+def peak_mib(command):
+    """The peak resident memory of a command run as one process, in MiB."""
+    process = subprocess.Popen(command.split(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    if status != 0:
+        sys.exit(f"failed ({status}): {command}\n{process.stderr.read().decode()}")
+    return usage.ru_maxrss / 1024
+
+
+def jobs_at_once(jobs, cores):
+    """gorvik-batch's default -j without a memory bound: as few as end the jobs in as many
+    rounds as one a core does."""
+    count = min(jobs, cores)
+    rounds = -(-jobs // count)
+    return -(-jobs // rounds)
+
+
+def target_line(name, what, ratio, target, below=True):
+    met = ratio <= target if below else ratio >= target
+    sign = "<=" if below else ">="
+    print(f"| {name} | {what} | {ratio:.2f} | target {sign} {target}: {'met' if met else 'NOT met'} |")
+
+
+def load():
+    return "load average %.2f %.2f %.2f" % os.getloadavg()
+
+
 def main():
     global MARKFILE
     here = os.path.dirname(os.path.abspath(__file__))
@@ -123,7 +155,10 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--work")
     parser.add_argument("--only", choices=["1024", "4096"])
+    parser.add_argument("--im-runs", type=int, default=None)
     args = parser.parse_args()
+    if args.im_runs is None:
+        args.im_runs = args.runs
     batch = os.path.abspath(args.batch)
     work = args.work or tempfile.mkdtemp(prefix="batch_squadron.")
     os.makedirs(work, exist_ok=True)
@@ -134,7 +169,7 @@ def main():
     marks = f"--mark {MARKFILE} --from {fx},{fy} --to {tx},{ty}"
 
     sets = [("1024", "s1024_c50k.bmp", 16), ("4096", "s4096_c1m.bmp", 4)]
-    print(f"cores usable: {cores}; runs: {args.runs}; work folder: {work}\n")
+    print(f"cores usable: {cores}; runs: {args.runs}; work folder: {work}; {load()}\n")
     print("| squadron | command | median s | min-max s |")
     print("| --- | --- | --- | --- |")
     for label, skin_name, pilots in sets:
@@ -142,37 +177,67 @@ def main():
             continue
         folder, scripts = squadron(work, label, os.path.join(args.skins, skin_name), pilots)
         csv = os.path.join(folder, "squadron.csv")
-        commands = {
-            "gorvik-batch, one skin": f"{batch} {marks} --count 7 --overwrite --quiet "
-                                      f"--output {folder}/single.bmp {folder}/pilot01.bmp",
+        single = f"{batch} {marks} --count 7 --overwrite --quiet --output {folder}/single.bmp {folder}/pilot01.bmp"
+        apart = " & ".join(
+            f"{batch} {marks} --count {3 + 2 * p} --overwrite --quiet "
+            f"--output {folder}/apart{p:02}.bmp {folder}/pilot{p:02}.bmp" for p in range(1, pilots + 1))
+        ours = {
+            "gorvik-batch, one skin": single,
             "gorvik-batch -j 1": f"{batch} {marks} --jobs {csv} --overwrite --quiet -j 1",
             f"gorvik-batch (default -j, {cores} cores)": f"{batch} {marks} --jobs {csv} --overwrite --quiet",
+            f"gorvik-batch, {pilots} processes at once": f"{apart} & wait",
+        }
+        theirs = {
             "ImageMagick, one skin": f"sh {scripts[0]}",
             "ImageMagick, skins one after another": " && ".join(f"sh {s}" for s in scripts),
             f"ImageMagick, up to {cores} skins at once": f"printf '%s\\n' {' '.join(scripts)} | xargs -P {cores} -n 1 sh",
         }
+        commands = dict(ours)
+        if args.im_runs > 0:
+            commands.update(theirs)
         times = {name: [] for name in commands}
-        for _ in range(args.runs):
+        for run in range(max(args.runs, args.im_runs)):
             for name, command in commands.items():
+                if name in theirs and run >= args.im_runs:
+                    continue
+                if name in ours and run >= args.runs:
+                    continue
                 times[name].append(timed(command))
         name = f"{pilots} x {skin_name}"
         for command, runs in times.items():
             print(f"| {name} | {command} | {statistics.median(runs):.3f} | "
                   f"{min(runs):.3f}-{max(runs):.3f} |")
-        single = statistics.median(times["gorvik-batch, one skin"])
+        one = statistics.median(times["gorvik-batch, one skin"])
         parallel = statistics.median(times[f"gorvik-batch (default -j, {cores} cores)"])
         one_by_one = statistics.median(times["gorvik-batch -j 1"])
-        im_one_by_one = statistics.median(times["ImageMagick, skins one after another"])
-        im_at_once = statistics.median(times[f"ImageMagick, up to {cores} skins at once"])
+        separate = statistics.median(times[f"gorvik-batch, {pilots} processes at once"])
         # With every core busy the squadron cannot take less than its share of the cores
         # times one skin, nor less than one skin.
-        ideal = max(pilots / cores, 1) * single
-        print(f"| {name} | all cores / (max({pilots}/{cores}, 1) x one skin) | "
-              f"{parallel / ideal:.2f} | |")
-        print(f"| {name} | ImageMagick / gorvik-batch, one after another | "
-              f"{im_one_by_one / one_by_one:.1f} | |")
-        print(f"| {name} | ImageMagick / gorvik-batch, all cores | {im_at_once / parallel:.1f} | |")
+        ideal = max(pilots / cores, 1) * one
+        if pilots > cores:
+            target_line(name, f"all cores / (({pilots}/{cores}) x one skin)", parallel / ideal, 1.5)
+        else:
+            target_line(name, "all cores / one skin", parallel / one, 1.3)
+            target_line(name, "-j 1 / one skin", one_by_one / one, 4.3)
+        target_line(name, f"all cores / {pilots} processes at once", parallel / separate, 1.3)
+        if args.im_runs > 0:
+            im_one_by_one = statistics.median(times["ImageMagick, skins one after another"])
+            im_at_once = statistics.median(times[f"ImageMagick, up to {cores} skins at once"])
+            target_line(name, "ImageMagick / gorvik-batch, one after another",
+                        im_one_by_one / one_by_one, 50, below=False)
+            target_line(name, "ImageMagick / gorvik-batch, all cores", im_at_once / parallel, 50,
+                        below=False)
+        # Peak memory: each process once more, alone.
+        peak_one = peak_mib(single)
+        at_once = jobs_at_once(pilots, cores)
+        for command, jobs in ((f"{batch} {marks} --jobs {csv} --overwrite --quiet", at_once),
+                              (f"{batch} {marks} --jobs {csv} --overwrite --quiet -j 1", 1)):
+            peak = peak_mib(command)
+            print(f"| {name} | peak MiB, {jobs} jobs at once: {peak:.0f}; one skin's: {peak_one:.0f} | "
+                  f"{peak / (jobs * peak_one):.2f} | target <= 1.10 x {jobs} x one skin's: "
+                  f"{'met' if peak <= 1.1 * jobs * peak_one else 'NOT met'} |")
         sys.stdout.flush()
+    print(f"\n{load()}")
 
 
 if __name__ == "__main__":

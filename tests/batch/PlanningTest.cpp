@@ -7,7 +7,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <tuple>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -64,18 +65,42 @@ TEST(ParallelJobs, OneACoreWhileHalfTheMemoryHoldsThem) {
     EXPECT_GT(physicalMemoryBytes(), 0);
 }
 
-// Together the jobs running at once never start more threads than there are cores, and one job
-// alone has them all.
-TEST(ParallelJobs, TheCoresAreSharedOutBetweenTheJobsRunningAtOnce) {
-    const std::tuple<int, int, int> cases[] = {
-        // jobs at once, usable cores, cores per job
-        {1, 15, 15}, {2, 15, 7}, {4, 15, 3}, {8, 15, 1}, {15, 15, 1},
-        {16, 15, 1}, {1, 1, 1},  {3, 2, 1},  {2, 2, 1},  {2, 4, 2},
+// The cores dealt to the jobs as they start: together the jobs running at once never hold more
+// than there are, each as many as its skin's work shares out to, and a job that starts when
+// others have ended gets the cores they gave back.
+TEST(ParallelJobs, TheCoresAreDealtOutToTheJobsRunningAtOnce) {
+    constexpr std::int64_t k1024 = 1024 * 1024, k4096 = 4096 * 4096;
+    struct Case {
+        int parallel, cores, jobs;
+        std::int64_t pixels;
+        std::vector<int> started; // the cores of the jobs started before any ends
     };
-    for (const auto& [jobs, cores, perJob] : cases) {
-        EXPECT_EQ(coresPerJob(jobs, cores), perJob) << jobs << " jobs, " << cores << " cores";
-        if (jobs <= cores) {
-            EXPECT_LE(jobs * coresPerJob(jobs, cores), cores);
+    const Case cases[] = {
+        {1, 15, 4, k4096, {8}},
+        {4, 15, 4, k4096, {2, 4, 4, 4}},
+        {8, 15, 16, k1024, {1, 2, 2, 2, 2, 2, 2, 2}},
+        {8, 15, 16, k4096, {1, 2, 2, 2, 2, 2, 2, 2}},
+        {2, 15, 2, k4096, {4, 8}},
+        {15, 15, 16, k4096, std::vector<int>(15, 1)},
+        {3, 2, 3, k4096, {1, 1, 1}}, // more jobs at once than cores: one each
+        {2, 4, 9, k4096, {2, 2}},
+        {4, 15, 4, 64 * 64, {1, 1, 1, 1}}, // too small for a thread of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parallel << " at once, " << c.cores << " cores, "
+                                        << c.jobs << " jobs of " << c.pixels << " pixels");
+        CoreShare share(c.cores, c.parallel, c.jobs);
+        std::vector<int> started;
+        for (int j = 0; j < c.parallel; ++j)
+            started.push_back(share.take(c.pixels));
+        EXPECT_EQ(started, c.started);
+        if (c.parallel <= c.cores) {
+            EXPECT_LE(std::accumulate(started.begin(), started.end(), 0), c.cores);
+        }
+        // A job ending hands its cores to the next.
+        share.giveBack(started.back());
+        if (c.jobs > c.parallel) {
+            EXPECT_EQ(share.take(c.pixels), started.back());
         }
     }
 }
