@@ -36,8 +36,10 @@ public:
     }
 
     // The census's byte counts of every colour for worker w (or, shared by all workers, w = 0),
-    // all zero, made when first asked for.
-    ColorTable<std::uint8_t>& counts(int w) { return made(counts_[static_cast<std::size_t>(w)]); }
+    // all zero, made when first asked for. Each count is read before it is written.
+    ColorTable<std::uint8_t>& counts(int w) {
+        return made(counts_[static_cast<std::size_t>(w)], Touch::readFirst);
+    }
     // The nearest copy's entry found for each colour, all zero.
     ColorTable<std::uint8_t>& nearest() { return made(nearest_); }
 
@@ -61,8 +63,10 @@ public:
     static constexpr std::size_t kListChunkBytes = std::size_t(1) << 20;
 
 private:
-    template <class T> static ColorTable<T>& made(std::optional<ColorTable<T>>& table) {
-        if (!table) table.emplace();
+    template <class T>
+    static ColorTable<T>& made(std::optional<ColorTable<T>>& table,
+                               Touch touch = Touch::writeFirst) {
+        if (!table) table.emplace(touch);
         return *table;
     }
 

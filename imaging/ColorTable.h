@@ -17,7 +17,9 @@
 // one page per blue value.
 template <class T> class ColorTable {
 public:
-    ColorTable() : values_(static_cast<T*>(allocateZeroedPages(kBytes))) {}
+    // `touch`: see allocateZeroedPages.
+    explicit ColorTable(Touch touch = Touch::writeFirst)
+        : values_(static_cast<T*>(allocateZeroedPages(kBytes, touch))) {}
 
     static constexpr std::uint32_t slotOf(std::uint32_t c) {
         return (c & 0xF0FF0Fu) | ((c >> 12) & 0x0000F0u) | ((c << 12) & 0x0F0000u);

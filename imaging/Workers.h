@@ -2,10 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class TBitmap;
@@ -36,26 +39,54 @@ std::jthread startSystemThread(std::function<void()> body);
 std::vector<std::jthread> startThreads(int count, const std::function<void(int)>& body,
                                        const ThreadStart& start = startSystemThread);
 
+// The threads that run the tasks of runWorkers called on one thread, kept for its next call: a
+// thread started and ended for each call costs its start, and its end gives back the pages of
+// its stack, which interrupts every core that runs a thread of the process. Each calling
+// thread has threads of its own, started as its calls first need them (as many as the system
+// gives) and ended with it.
+class WorkerThreads {
+public:
+    static WorkerThreads& ofThisThread();
+
+    WorkerThreads() = default;
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    ~WorkerThreads();
+
+    // Runs task(1) to task(count - 1) on kept threads and task(0) here, then here the tasks no
+    // thread took; returns when all have ended. The tasks must not raise.
+    void run(int count, const std::function<void(int)>& task);
+
+private:
+    struct Thread;
+    std::vector<std::unique_ptr<Thread>> threads_;
+};
+
 // Runs task(0) to task(count - 1) at once, task(0) on the calling thread, and returns when all
-// have ended. Where the system gives fewer threads, the calling thread runs the tasks left over
-// after its own, one after another: every task runs, only later. An exception from a task is
-// raised again here once every task has ended.
-template <class Task>
-void runWorkers(int count, Task&& task, const ThreadStart& start = startSystemThread) {
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(count));
-    auto guarded = [&](int worker) {
+// have ended: on the threads the calling thread keeps, or with `start` on threads started
+// through it for this call alone. Where the system gives fewer threads, the calling thread runs
+// the tasks left over after its own, one after another: every task runs, only later. An
+// exception from a task is raised again here once every task has ended.
+template <class Task> void runWorkers(int count, Task&& task, const ThreadStart* start = nullptr) {
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(std::max(count, 1)));
+    const std::function<void(int)> guarded = [&](int worker) {
         try {
             task(worker);
         } catch (...) {
             errors[static_cast<std::size_t>(worker)] = std::current_exception();
         }
     };
-    {
-        const std::vector<std::jthread> threads = startThreads(count, guarded, start);
+    if (start) {
+        const std::vector<std::jthread> threads = startThreads(count, guarded, *start);
         guarded(0);
         for (int worker = static_cast<int>(threads.size()) + 1; worker < count; ++worker)
             guarded(worker);
+    } else {
+        WorkerThreads::ofThisThread().run(count, guarded);
     }
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
+}
+template <class Task> void runWorkers(int count, Task&& task, const ThreadStart& start) {
+    runWorkers(count, std::forward<Task>(task), &start);
 }

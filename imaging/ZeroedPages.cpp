@@ -11,12 +11,14 @@
 #include <sys/mman.h>
 #endif
 
-void* allocateZeroedPages(std::size_t bytes) {
+void* allocateZeroedPages(std::size_t bytes, Touch touch) {
 #if defined(__linux__)
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int sharing = touch == Touch::readFirst ? MAP_SHARED : MAP_PRIVATE;
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, sharing | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw EOutOfMemory(static_cast<std::int64_t>(bytes));
     return pages;
 #else
+    (void)touch;
     void* pages = std::calloc(bytes, 1);
     if (!pages) throw EOutOfMemory(static_cast<std::int64_t>(bytes));
     return pages;

@@ -3,10 +3,12 @@
 #include "imaging/Workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -44,6 +46,33 @@ TEST(Workers, CountFollowsTheCpusTheThreadMayRunOn) {
             CPU_SET(allowed[i], &mask);
         ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
         EXPECT_EQ(usableCpuCount(), static_cast<int>(pinned));
+    }
+}
+
+// The threads kept from one call to the next run every task once, each with its own number, and
+// a task's exception is raised by the call once all have ended, the threads serving on.
+TEST(Workers, KeptThreadsRunEveryTaskOnceAndPassAnErrorOn) {
+    for (int count : {1, 4, 2, 7, 7}) {
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+        std::vector<std::thread::id> threads(static_cast<std::size_t>(count));
+        runWorkers(count, [&](int w) {
+            ++runs[static_cast<std::size_t>(w)];
+            threads[static_cast<std::size_t>(w)] = std::this_thread::get_id();
+        });
+        for (int w = 0; w < count; ++w)
+            EXPECT_EQ(runs[static_cast<std::size_t>(w)], 1) << count << " tasks, task " << w;
+        EXPECT_EQ(threads[0], std::this_thread::get_id());
+        std::sort(threads.begin(), threads.end());
+        EXPECT_EQ(std::unique(threads.begin(), threads.end()), threads.end());
+
+        std::atomic<int> ended = 0;
+        EXPECT_THROW(runWorkers(count,
+                                [&](int w) {
+                                    ++ended;
+                                    if (w == count - 1) throw std::runtime_error("task failed");
+                                }),
+                     std::runtime_error);
+        EXPECT_EQ(ended, count);
     }
 }
 
