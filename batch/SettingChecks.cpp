@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -84,12 +83,8 @@ std::variant<QSize, QString> MarkSizes::of(const QString& path) {
         TBitmap mark;
         mark.loadFromFile(path);
         size = QSize(mark.width(), mark.height());
-    } catch (const EPlatformError& error) {
-        size = error.message();
-    } catch (const std::bad_alloc&) {
-        size = QString(kNotEnoughMemory);
     } catch (const std::exception& error) {
-        size = QString::fromLocal8Bit(error.what());
+        size = errorMessage(error);
     }
     read_.emplace(key, size);
     return size;
