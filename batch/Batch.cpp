@@ -87,9 +87,12 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
                 cores.giveBack(settings.cores);
             }
             if (outcome.written) ++written;
-            progress.jobEnded(!outcome.written, [&](int finished) {
-                return jobLine(finished, total, job, outcome, options.bits, options.dryRun);
-            });
+            progress.jobEnded(
+                !outcome.written,
+                [&](int finished) {
+                    return jobLine(finished, total, job, outcome, options.bits, options.dryRun);
+                },
+                paletteHint(job, outcome, options.bits, options.dryRun));
         }
     };
     // Fewer workers where the system gives fewer threads; this thread is always one.

@@ -61,6 +61,14 @@ std::optional<TColor> panelLineOf(const QString& text) {
                            static_cast<int>(rgb & 0xFF));
 }
 
+std::optional<PaletteKind> paletteOf(const QString& text) {
+    if (text.compare(QStringLiteral("frequent"), Qt::CaseInsensitive) == 0)
+        return PaletteKind::frequent;
+    if (text.compare(QStringLiteral("perceptual"), Qt::CaseInsensitive) == 0)
+        return PaletteKind::perceptual;
+    return std::nullopt;
+}
+
 namespace {
 
 // Reads a setting's text and stores the value; returns whether the text was one.
@@ -115,6 +123,9 @@ std::optional<QString> readSetting(JobSettings& settings, const QString& name, c
         {QStringLiteral("panel_line"),
          {reader(panelLineOf, [](JobSettings& s, TColor color) { s.panelLine = color; }),
           "a colour RRGGBB"}},
+        {QStringLiteral("palette"),
+         {reader(paletteOf, [](JobSettings& s, PaletteKind kind) { s.palette = kind; }),
+          "frequent or perceptual"}},
     };
     const auto setting = settingsByName.find(name);
     if (setting == settingsByName.end())

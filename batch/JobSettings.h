@@ -6,6 +6,7 @@
 // may override. Values are read from their text here, the same way on the command line and in
 // the jobs file.
 
+#include "imaging/EightBitSkin.h"
 #include "platform/image/Color.h"
 
 #include <QString>
@@ -33,10 +34,11 @@ struct JobSettings {
     bool mirror = false;
     int brightness = kUnchangedBrightness;
     std::optional<TColor> panelLine; // the panel-line colour; none: no panel-line darkening
+    PaletteKind palette = PaletteKind::frequent; // the palette of an 8-bit output
 };
 
 // Reads a setting by its name (mark, count, from, to, style, reverse, mirror, brightness,
-// panel_line: the jobs file's columns, and the command line's options without their "--")
+// panel_line, palette: the jobs file's columns, and the command line's options without their "--")
 // from its text. Returns the message for a text that is not a value of it, naming the setting
 // as `shown`; nothing when it is read.
 std::optional<QString> readSetting(JobSettings& settings, const QString& name, const QString& text,
@@ -57,3 +59,5 @@ std::optional<bool> switchOf(const QString& text);
 std::optional<int> brightnessOf(const QString& text);
 // Six hexadecimal digits: red, green, blue.
 std::optional<TColor> panelLineOf(const QString& text);
+// "frequent" or "perceptual", in any case.
+std::optional<PaletteKind> paletteOf(const QString& text);

@@ -24,10 +24,10 @@ struct JobsTable {
 
 // The columns a jobs file may have; skin and count it must have.
 inline const QStringList kJobsColumns = {
-    QStringLiteral("skin"),       QStringLiteral("count"),     QStringLiteral("output"),
-    QStringLiteral("mark"),       QStringLiteral("from"),      QStringLiteral("to"),
-    QStringLiteral("style"),      QStringLiteral("reverse"),   QStringLiteral("mirror"),
-    QStringLiteral("brightness"), QStringLiteral("panel_line")};
+    QStringLiteral("skin"),       QStringLiteral("count"),      QStringLiteral("output"),
+    QStringLiteral("mark"),       QStringLiteral("from"),       QStringLiteral("to"),
+    QStringLiteral("style"),      QStringLiteral("reverse"),    QStringLiteral("mirror"),
+    QStringLiteral("brightness"), QStringLiteral("panel_line"), QStringLiteral("palette")};
 
 // Splits one line into its fields, or gives the reason it cannot be split.
 std::variant<QStringList, QString> csvFields(QStringView line);

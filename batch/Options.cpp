@@ -65,6 +65,7 @@ const std::map<QString, Setter>& valueOptions() {
         {QStringLiteral("--style"), setting("--style")},
         {QStringLiteral("--brightness"), setting("--brightness")},
         {QStringLiteral("--panel-line"), setting("--panel-line")},
+        {QStringLiteral("--palette"), setting("--palette")},
         {QStringLiteral("--bits"),
          readWith("--bits", bitsOf, "8 or 24", [](BatchOptions& o, int bits) { o.bits = bits; })},
         {QStringLiteral("-j"), readWith("-j", parallelJobsOf, "a number of jobs from 1 to 1024",
@@ -194,13 +195,18 @@ The files:
   --jobs FILE.csv        one job per line, after a header line naming the columns:
                            skin, count               required
                            output, mark, from, to, style, reverse, mirror, brightness,
-                           panel_line                optional, override the command line
+                           panel_line, palette       optional, override the command line
                          Values are written as on the command line; reverse and mirror take
                          1/0, yes/no or true/false. An empty field takes the command line's
                          value. Relative paths are taken from the CSV file's folder. Fields
                          may be quoted ("10,20" for a corner); a field may not span lines.
-  --bits 8|24            8 (default): 256 colours, the skin's most frequent, the painted
-                         colours kept; 24: the painted skin uncompressed at 24 bits
+  --bits 8|24            8 (default): 256 colours, the painted colours kept; 24: the
+                         painted skin uncompressed at 24 bits
+  --palette frequent|perceptual   the 256 colours of an 8-bit output: frequent (default)
+                         takes the skin's most frequent colours, best for a skin of few
+                         colours; perceptual chooses colours that keep a skin of many
+                         (weathering, soft camouflage, gradients) close to the painting.
+                         A skin of 256 colours or fewer keeps them all either way.
   --overwrite            replace outputs that exist (an input is never replaced)
 
 Running:
@@ -218,7 +224,10 @@ first, by its line and column, and its job is left out while the others run (sta
   squadron.csv:5: bravo.bmp: count: "seven" is not a number of marks (a whole number, at least 1)
 
 Each job prints one line on standard error as it ends, and a summary follows:
-  [3/12] alpha.bmp -> alpha_marked.bmp: 7 marks, 1024 x 1024, 256 colours kept, 0.18 s
+  [3/12] alpha.bmp -> alpha_marked.bmp: 7 marks, 1024 x 1024, 256 colours kept, 97 % of
+         the pixels exact, 0.18 s
+With the frequency palette the line tells the share of the skin's pixels whose colour the
+palette holds; below 80 % one more line suggests --palette perceptual.
 A job that fails while it runs (a skin that cannot be read, a full disk) says why:
   [4/12] squadron.csv:6: charlie.bmp: Stream read error
 On a terminal, one line redraws itself instead, with the failures printed above it:

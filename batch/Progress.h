@@ -30,12 +30,14 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // A job has ended; `line` is its jobLine for the counter `finished` (from 1).
-    template <class Line> void jobEnded(bool failed, Line&& line) {
+    // A job has ended; `line` is its jobLine for the counter `finished` (from 1). A `note`
+    // that is not empty follows it on a line of its own, also on a terminal, unless quiet.
+    template <class Line> void jobEnded(bool failed, Line&& line, const QString& note = {}) {
         const std::lock_guard lock(mutex_);
         ++done_;
         if (failed) ++failed_;
         if (failed || (!quiet_ && !live_)) printAbove(line(done_));
+        if (!note.isEmpty() && !quiet_) printAbove(note);
         if (live_) redraw();
     }
 

@@ -3,11 +3,19 @@
 #include "batch/Report.h"
 
 #include <QDir>
+#include <cmath>
 
 namespace {
 
 QString seconds(double s) {
     return QStringLiteral("%1 s").arg(s, 0, 'f', 2);
+}
+
+constexpr double kHintBelowShare = 0.8;
+
+// A share as a whole percentage, rounded down: a palette short of a single pixel is not 100 %.
+int percentOf(double share) {
+    return static_cast<int>(std::floor(share * 100));
 }
 
 QString marksText(const JobOutcome& outcome) {
@@ -40,11 +48,26 @@ QString jobLine(int finished, int total, const Job& job, const JobOutcome& outco
         line += QStringLiteral("%1 bits").arg(bits);
     else if (bits == 24)
         line += QStringLiteral("24 bits, %1").arg(seconds(outcome.seconds));
-    else
-        line += QStringLiteral("%1 colours kept, %2")
+    else if (outcome.palette == PaletteKind::perceptual)
+        line += QStringLiteral("%1 colours, perceptual palette, %2")
                     .arg(outcome.colorsKept)
                     .arg(seconds(outcome.seconds));
+    else
+        line += QStringLiteral("%1 colours kept, %2 % of the pixels exact, %3")
+                    .arg(outcome.colorsKept)
+                    .arg(percentOf(outcome.exactShare))
+                    .arg(seconds(outcome.seconds));
     return line;
+}
+
+QString paletteHint(const Job& job, const JobOutcome& outcome, int bits, bool dryRun) {
+    if (!outcome.written || dryRun || bits != 8 || outcome.palette != PaletteKind::frequent ||
+        outcome.exactShare >= kHintBelowShare)
+        return {};
+    return QStringLiteral("    only %1 % of the pixels of %2 keep their colour: --palette "
+                          "perceptual saves a skin of many colours closer to the painting")
+        .arg(percentOf(outcome.exactShare))
+        .arg(QDir::toNativeSeparators(job.skinShown));
 }
 
 QString summaryLine(int written, int failed, double s, bool dryRun) {

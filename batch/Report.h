@@ -15,5 +15,10 @@
 QString jobLine(int finished, int total, const Job& job, const JobOutcome& outcome, int bits,
                 bool dryRun);
 
+// For a job written with the frequency palette that holds less than 80 % of the skin's pixels
+// exactly, the line that suggests the perceptual palette; otherwise empty.
+// It names the skin, as on a terminal it stands without the job's line.
+QString paletteHint(const Job& job, const JobOutcome& outcome, int bits, bool dryRun);
+
 // The last line: how many jobs were written and failed, and the time it all took.
 QString summaryLine(int written, int failed, double seconds, bool dryRun);

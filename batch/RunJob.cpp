@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -25,6 +26,19 @@ TBitmap markAtBrightness(const QString& file, int brightness) {
     if (brightness != kUnchangedBrightness)
         applyBrightness(original, mark, brightnessOffset(brightness));
     return mark;
+}
+
+// The share of the pixels whose colour the palette holds.
+double shareHeldExactly(const Tmakepalette& census, const std::vector<TColor>& palette) {
+    std::unordered_set<std::int32_t> held;
+    for (const TColor color : palette)
+        held.insert(color.value());
+    std::int64_t pixels = 0, exact = 0;
+    for (const TColorCount& entry : census.colors) {
+        pixels += entry.count;
+        if (held.contains(entry.color.value())) exact += entry.count;
+    }
+    return pixels == 0 ? 1 : static_cast<double>(exact) / static_cast<double>(pixels);
 }
 
 PaintingRun runOf(const JobSettings& settings, std::int32_t count) {
@@ -84,7 +98,12 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         const int workers = workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores);
         const Tmakepalette census(skin, workers, &scratch);
         outcome.colorsKept = std::min(census.Count(), kRankedPaletteSize);
-        eightBitSkin(skin, census, painted, workers, &scratch).saveToFile(job.outputPath, existing);
+        outcome.palette = job.settings.palette;
+        const TBitmap eightBit =
+            eightBitSkin(skin, census, painted, workers, &scratch, {}, job.settings.palette);
+        if (outcome.palette == PaletteKind::frequent)
+            outcome.exactShare = shareHeldExactly(census, eightBit.palette());
+        eightBit.saveToFile(job.outputPath, existing);
     }
     outcome.written = true;
 }

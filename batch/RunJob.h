@@ -26,6 +26,8 @@ struct JobOutcome {
     std::int32_t marksAsked = 0; // the count
     int width = 0, height = 0;   // the skin's size
     int colorsKept = 0;          // at 8 bits: the skin's colours the palette holds exactly
+    PaletteKind palette = PaletteKind::frequent; // at 8 bits: the palette written
+    double exactShare = 1; // the frequency palette: the share of the pixels it holds exactly
     double seconds = 0;
 };
 

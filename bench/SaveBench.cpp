@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "GeneratedSkins.h"
 #include "imaging/NearestPalette.h"
+#include "imaging/PerceptualPalette.h"
 #include "imaging/RankedPalette.h"
 #include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
@@ -51,8 +52,13 @@ public:
     EditorState& editor() { return form_.state; }
 
     // Saves, and tells the benchmark when the save failed.
-    void save(benchmark::State& state) {
-        runHandler([this] { form_.savenewClick(form_.savenew); });
+    void save(benchmark::State& state, PaletteKind kind = PaletteKind::frequent) {
+        runHandler([this, kind] {
+            if (kind == PaletteKind::perceptual)
+                form_.Saveperceptual1Click(form_.Saveperceptual1);
+            else
+                form_.savenewClick(form_.savenew);
+        });
         if (!error_.isEmpty()) state.SkipWithError(error_.toStdString().c_str());
     }
 
@@ -65,15 +71,24 @@ private:
     QString error_;
 };
 
+// The perceptual palette alone, with the nearest entry of every colour of the census.
+void BM_PerceptualPalette(benchmark::State& state, const TBitmap& (*skinOf)()) {
+    const TBitmap& skin = skinOf();
+    const int workers = workersWithAllCores(skin);
+    const Tmakepalette census(skin, workers);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(perceptualPalette(census, PaintedColors(), workers).colors);
+}
+
 // The whole save: census, palette, 8-bit copy, write, read back, second census.
-void BM_Save(benchmark::State& state, const TBitmap& (*skinOf)()) {
+void BM_Save(benchmark::State& state, const TBitmap& (*skinOf)(), PaletteKind kind) {
     SaveRun run;
     for (auto _ : state) {
         state.PauseTiming();
         run.editor().skin =
             std::make_unique<TBitmap>(skinOf()); // the save replaces the skin it saves
         state.ResumeTiming();
-        run.save(state);
+        run.save(state, kind);
     }
 }
 
@@ -97,8 +112,17 @@ void BM_SaveKeepingPaintedColours(benchmark::State& state, const TBitmap& (*skin
 
 BENCHMARK_CAPTURE(BM_NearestCopy, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NearestCopy, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PerceptualPalette, 1024, skin1024With50kColours)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PerceptualPalette, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, 1024, skin1024With50kColours, PaletteKind::frequent)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, 4096, skin4096With1MColours, PaletteKind::frequent)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, perceptual_1024, skin1024With50kColours, PaletteKind::perceptual)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, perceptual_4096, skin4096With1MColours, PaletteKind::perceptual)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveKeepingPaintedColours, 4096, skin4096With1MColours)
     ->Unit(benchmark::kMillisecond);
 

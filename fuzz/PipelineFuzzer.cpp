@@ -5,9 +5,12 @@
 // from loading to the 8-bit save and its read back. The read-back skin must have at most 256
 // colours: exactly the painted pixels where the painted skin had no more than 256, otherwise
 // every pixel of a colour the marks wrote exactly and (checked on a sample of pixels) the
-// palette entry nearest each other colour.
+// palette entry nearest each other colour. The perceptual palette's 8-bit copy is checked too:
+// the skin's own colours where it has no more than 256, otherwise 256 distinct entries, the
+// painted pixels exact and (on the sample) each pixel at an entry nearest it perceptually.
 #include "imaging/EightBitSkin.h"
 #include "imaging/PaintingRun.h"
+#include "imaging/PerceptualColor.h"
 #include "imaging/RankedPalette.h"
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
@@ -95,6 +98,43 @@ void checkNearest(TColor painted, TColor readBack, const std::vector<TColor>& pa
     check(squaredDistance(painted, readBack) == least);
 }
 
+std::int64_t perceptualDistance(TColor a, TColor b) {
+    const PerceptualColor p = perceptualOf(a), q = perceptualOf(b);
+    const std::int64_t dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+    return dl * dl + da * da + db * db;
+}
+
+void checkPerceptualCopy(const TBitmap& skin, const Tmakepalette& census,
+                         const PaintedColors& painted) {
+    const TBitmap indexed =
+        eightBitSkin(skin, census, painted, 2, nullptr, {}, PaletteKind::perceptual);
+    std::vector<TColor> palette = indexed.palette();
+    check(palette.size() == std::size_t{kRankedPaletteSize});
+    if (census.Count() <= kRankedPaletteSize) {
+        check(palette == rankedPalette(census, painted));
+        for (int y = 0; y < skin.height(); ++y)
+            for (int x = 0; x < skin.width(); ++x)
+                check(indexed.pixel(x, y) == skin.pixel(x, y));
+        return;
+    }
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x)
+            if (painted.contains(skin.pixel(x, y))) check(indexed.pixel(x, y) == skin.pixel(x, y));
+    const std::int64_t pixels = std::int64_t{skin.width()} * skin.height();
+    const std::int64_t step = std::max<std::int64_t>(1, pixels / kCheckedPixels);
+    for (std::int64_t p = 0; p < pixels; p += step) {
+        const int x = static_cast<int>(p % skin.width());
+        const int y = static_cast<int>(p / skin.width());
+        std::int64_t least = std::numeric_limits<std::int64_t>::max();
+        for (TColor entry : palette)
+            least = std::min(least, perceptualDistance(skin.pixel(x, y), entry));
+        check(perceptualDistance(skin.pixel(x, y), indexed.pixel(x, y)) == least);
+    }
+    std::sort(palette.begin(), palette.end(),
+              [](TColor a, TColor b) { return a.value() < b.value(); });
+    check(std::adjacent_find(palette.begin(), palette.end()) == palette.end());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -130,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(static_cast<std::size_t>(census.Count()) == paintedColors);
     const std::vector<TColor> palette = rankedPalette(census, painted);
     check(palette.size() == std::size_t{kRankedPaletteSize});
+    checkPerceptualCopy(skin, census, painted);
+
     QByteArray saved;
     {
         const TBitmap indexed = eightBitSkin(skin, census, painted, 2);

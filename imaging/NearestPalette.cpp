@@ -4,60 +4,54 @@
 
 #include "imaging/ColorRows.h"
 #include "imaging/ColorScratch.h"
-#include "imaging/ColorTable.h"
+#include "imaging/PerceptualColor.h"
 #include "imaging/Workers.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cassert>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
+
+using namespace colorcells;
 
 namespace {
 
-// The colour cube in cells of 4 x 4 x 4 colours, the cells grouped in blocks of 4 x 4 x 4
-// cells: a cell's number is its block's number (by blue, green, red) times 64 plus its place
-// in the block, so the cells of a block follow one another.
-constexpr int kCellBits = 2;
-constexpr int kCellSide = 1 << kCellBits;
-constexpr int kBlockSide = 4 * kCellSide;
-constexpr int kBlocksPerSide = 256 / kBlockSide;
-constexpr int kCellsPerBlock = 64;
-constexpr int kCells = kBlocksPerSide * kBlocksPerSide * kBlocksPerSide * kCellsPerBlock;
+// A squared distance and a palette index in one number, ordered by distance, then by index. In
+// RGB 32 bits hold it (3 x 255^2 < 2^24); the perceptual space needs 64.
+template <ColorSpace kSpace>
+using Rank = std::conditional_t<kSpace == ColorSpace::rgb, std::uint32_t, std::uint64_t>;
+template <ColorSpace kSpace>
+using Distance = std::conditional_t<kSpace == ColorSpace::rgb, std::int32_t, std::int64_t>;
 
-constexpr int cellOf(int red, int green, int blue) {
-    const int block = ((blue >> 4) * kBlocksPerSide + (green >> 4)) * kBlocksPerSide + (red >> 4);
-    return block * kCellsPerBlock + ((blue >> 2 & 3) << 4 | (green >> 2 & 3) << 2 | (red >> 2 & 3));
+template <ColorSpace kSpace> constexpr Rank<kSpace> rankOf(Distance<kSpace> distance, int index) {
+    return static_cast<Rank<kSpace>>(distance) << 8 | static_cast<Rank<kSpace>>(index);
 }
-int cellOf(TColor color) {
-    return cellOf(color.red(), color.green(), color.blue());
-}
-// The lowest red, green and blue of a cell or of a block.
-struct Corner {
-    int red, green, blue;
+
+// A box of the space: the least and the greatest of each coordinate.
+struct Box {
+    std::array<std::int32_t, 3> low, high;
 };
-constexpr Corner cornerOf(int cell) {
-    const int block = cell / kCellsPerBlock, inBlock = cell % kCellsPerBlock;
-    return {block % kBlocksPerSide * kBlockSide + (inBlock & 3) * kCellSide,
-            block / kBlocksPerSide % kBlocksPerSide * kBlockSide + (inBlock >> 2 & 3) * kCellSide,
-            block / (kBlocksPerSide * kBlocksPerSide) * kBlockSide + (inBlock >> 4) * kCellSide};
-}
-// The bit of a colour in its cell's word: (blue % 4) * 16 + (green % 4) * 4 + red % 4.
-constexpr int bitOf(int red, int green, int blue) {
-    return (blue & 3) << 4 | (green & 3) << 2 | (red & 3);
+
+Box cubeBox(Corner low, int side) {
+    return {{low.red, low.green, low.blue},
+            {low.red + side - 1, low.green + side - 1, low.blue + side - 1}};
 }
 
-// A squared distance and a palette index in one number, ordered by distance, then by index.
-constexpr std::uint32_t rankOf(int distance, int index) {
-    return static_cast<std::uint32_t>(distance) << 8 | static_cast<std::uint32_t>(index);
-}
+constexpr Box kNoBox{
+    {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
+     std::numeric_limits<std::int32_t>::max()},
+    {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(),
+     std::numeric_limits<std::int32_t>::min()}};
 
-struct Candidate {
-    std::uint32_t reach; // rankOf(least squared distance from the cell, index)
-    std::int32_t red, green, blue;
-};
+void widen(Box& box, const std::array<std::int32_t, 3>& point) {
+    for (int axis = 0; axis < 3; ++axis) {
+        box.low[axis] = std::min(box.low[axis], point[axis]);
+        box.high[axis] = std::max(box.high[axis], point[axis]);
+    }
+}
 
 TColor colorOf(TColor color) {
     return color;
@@ -68,145 +62,159 @@ TColor colorOf(const TColorCount& entry) {
 
 } // namespace
 
-// The colours to search, one bit each, laid out by cell: the 64 colours of a cell are the 64
-// bits of one word. 2 MiB whatever the number of colours, so a skin of millions of colours
-// costs no list of them.
-struct NearestPalette::QueriesByCell {
-    template <class Colors> explicit QueriesByCell(const Colors& colors) : words(kCells) {
-        for (const auto& entry : colors) {
-            const TColor color = colorOf(entry);
-            words[static_cast<std::size_t>(cellOf(color))] |=
-                std::uint64_t{1} << bitOf(color.red(), color.green(), color.blue());
-        }
-        colorsBefore.resize(kCells + 1);
-        for (int cell = 0; cell < kCells; ++cell)
-            colorsBefore[cell + 1] = colorsBefore[cell] + std::popcount(words[cell]);
-    }
-
-    static TColor colorAt(int cell, int bit) {
-        const Corner corner = cornerOf(cell);
-        return TColor::fromRgb(corner.red + (bit & 3), corner.green + (bit >> 2 & 3),
-                               corner.blue + (bit >> 4));
-    }
-
-    bool has(std::uint32_t color) const {
-        const int red = static_cast<int>(color & 0xFF), green = static_cast<int>(color >> 8 & 0xFF),
-                  blue = static_cast<int>(color >> 16 & 0xFF);
-        return (words[static_cast<std::size_t>(cellOf(red, green, blue))] >>
-                    bitOf(red, green, blue) &
-                1) != 0;
-    }
-
-    // The first cell of `part` of `parts` runs of cells with about equally many colours.
-    int firstCellOf(int part, int parts) const {
-        const std::uint64_t wanted = colorsBefore.back() * std::uint64_t(part) / parts;
-        return static_cast<int>(
-            std::lower_bound(colorsBefore.begin(), colorsBefore.end() - 1, wanted) -
-            colorsBefore.begin());
-    }
-
-    // Runs visit(color) for every colour of the cell.
-    template <class Visit> void forEachColorOf(int cell, Visit&& visit) const {
-        for (std::uint64_t bits = words[static_cast<std::size_t>(cell)]; bits != 0;
-             bits &= bits - 1)
-            visit(colorAt(cell, std::countr_zero(bits)));
-    }
-
-    std::vector<std::uint64_t> words;
-    std::vector<std::uint32_t> colorsBefore; // colours in the cells before each cell
-};
-
 // The entries as the searches of one cell need them: those that can be nearest to some colour
-// of the cell, by their distance from it. They are picked from those that can be nearest to
-// some colour of the cell's block, picked once for all the block's cells: an entry nearest to
-// a colour is within the least distance in which one entry reaches the whole block, as it is
-// for the cell, so no entry that can win is left out.
-class NearestPalette::CellSearch {
+// of the cell, by their distance from its box. They are picked from those that can be nearest
+// to some colour of the cell's block, picked once for all the block's cells: an entry nearest
+// to a colour is within the least distance in which one entry reaches the whole block's box, as
+// it is for the cell's, so no entry that can win is left out. In the perceptual space the
+// places of the block's colours are worked out once, on entering the block.
+template <ColorSpace kSpace> class NearestPalette::CellSearch {
 public:
-    explicit CellSearch(const NearestPalette& palette) {
-        for (std::size_t e = 0; e < palette.red_.size(); ++e)
+    CellSearch(const NearestPalette& palette, const ColorsByCell& byCell, const Places* known)
+        : byCell_(byCell), known_(known) {
+        for (std::size_t e = 0; e < palette.x_.size(); ++e)
             entries_.push_back(
-                {0, palette.red_[e], palette.green_[e], palette.blue_[e], palette.index_[e]});
+                {0, {palette.x_[e], palette.y_[e], palette.z_[e]}, palette.index_[e]});
     }
 
     void enter(int cell) {
         const int block = cell / kCellsPerBlock;
         if (block != block_) {
             block_ = block;
-            pick(entries_, cornerOf(block * kCellsPerBlock), kBlockSide, inBlock_);
+            pick(entries_, boxOfBlock(block), inBlock_);
         }
-        pick(inBlock_, cornerOf(cell), kCellSide, inCell_);
+        pick(inBlock_, boxOfCell(cell), inCell_);
         std::sort(inCell_.begin(), inCell_.end(),
                   [](const Entry& a, const Entry& b) { return a.reach < b.reach; });
+        cell_ = cell;
     }
 
-    int indexOf(TColor color) const {
-        const int red = color.red(), green = color.green(), blue = color.blue();
-        std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-        for (const Entry& c : inCell_) {
-            if (c.reach > best) break; // neither this entry nor any after it can win
-            const int dr = c.red - red, dg = c.green - green, db = c.blue - blue;
-            best = std::min(best, rankOf(dr * dr + dg * dg + db * db, c.index));
-        }
-        return static_cast<int>(best & 0xFFu);
+    // Runs found(color, index) for each colour of the cell entered, with its nearest entry.
+    template <class Found> void searchCell(Found&& found) const {
+        std::size_t k = placesBefore_[static_cast<std::size_t>(cell_ % kCellsPerBlock)];
+        byCell_.forEachColorOf(cell_, [&](TColor color) {
+            if constexpr (kSpace == ColorSpace::rgb)
+                found(color, nearestTo({color.red(), color.green(), color.blue()}));
+            else
+                found(color, nearestTo(places_[k++]));
+        });
     }
 
 private:
     struct Entry {
-        std::uint32_t reach; // rankOf(least squared distance from the cell, index)
-        std::int32_t red, green, blue, index;
+        Rank<kSpace> reach; // rankOf(least squared distance from the box, index)
+        std::array<std::int32_t, 3> point;
+        std::int32_t index;
     };
 
-    // The entries of `from` that can be nearest to some colour of the cube of `side` colours
-    // from `low`: those no farther from it than the least distance within which one of them
-    // reaches the whole cube.
-    static void pick(const std::vector<Entry>& from, Corner low, int side,
-                     std::vector<Entry>& picked) {
-        const int highR = low.red + side - 1, highG = low.green + side - 1,
-                  highB = low.blue + side - 1;
-        int within = std::numeric_limits<int>::max();
+    int nearestTo(const std::array<std::int32_t, 3>& p) const {
+        Rank<kSpace> best = std::numeric_limits<Rank<kSpace>>::max();
+        for (const Entry& c : inCell_) {
+            if (c.reach > best) break; // neither this entry nor any after it can win
+            const Distance<kSpace> d0 = c.point[0] - p[0], d1 = c.point[1] - p[1],
+                                   d2 = c.point[2] - p[2];
+            best = std::min(best, rankOf<kSpace>(d0 * d0 + d1 * d1 + d2 * d2, c.index));
+        }
+        return static_cast<int>(best & 0xFFu);
+    }
+
+    Box boxOfBlock(int block) {
+        const int first = block * kCellsPerBlock;
+        if constexpr (kSpace == ColorSpace::rgb) return cubeBox(cornerOf(first), kBlockSide);
+        places_.clear();
+        Box box = kNoBox;
+        for (int inBlock = 0; inBlock < kCellsPerBlock; ++inBlock) {
+            placesBefore_[static_cast<std::size_t>(inBlock)] = places_.size();
+            Box& cellBox = cellBoxes_[static_cast<std::size_t>(inBlock)];
+            cellBox = kNoBox;
+            std::size_t at = byCell_.colorsBefore[static_cast<std::size_t>(first + inBlock)];
+            byCell_.forEachColorOf(first + inBlock, [&](TColor color) {
+                if (known_) {
+                    places_.push_back((*known_)[at++]);
+                } else {
+                    const PerceptualColor p = perceptualOf(color);
+                    places_.push_back({p.l, p.a, p.b});
+                }
+                widen(cellBox, places_.back());
+                widen(box, places_.back());
+            });
+        }
+        return box;
+    }
+
+    Box boxOfCell(int cell) const {
+        if constexpr (kSpace == ColorSpace::rgb)
+            return cubeBox(cornerOf(cell), kCellSide);
+        else
+            return cellBoxes_[static_cast<std::size_t>(cell % kCellsPerBlock)];
+    }
+
+    // The entries of `from` that can be nearest to some point of `box`: those no farther from
+    // it than the least distance within which one of them reaches the whole box.
+    static void pick(const std::vector<Entry>& from, const Box& box, std::vector<Entry>& picked) {
+        Distance<kSpace> within = std::numeric_limits<Distance<kSpace>>::max();
         for (const Entry& e : from) {
-            const int fr = std::max(e.red - low.red, highR - e.red);
-            const int fg = std::max(e.green - low.green, highG - e.green);
-            const int fb = std::max(e.blue - low.blue, highB - e.blue);
-            within = std::min(within, fr * fr + fg * fg + fb * fb);
+            Distance<kSpace> farthest = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const Distance<kSpace> f =
+                    std::max(e.point[axis] - box.low[axis], box.high[axis] - e.point[axis]);
+                farthest += f * f;
+            }
+            within = std::min(within, farthest);
         }
         picked.clear();
         for (const Entry& e : from) {
-            const int nr = std::max({low.red - e.red, e.red - highR, 0});
-            const int ng = std::max({low.green - e.green, e.green - highG, 0});
-            const int nb = std::max({low.blue - e.blue, e.blue - highB, 0});
-            const int nearest = nr * nr + ng * ng + nb * nb;
+            Distance<kSpace> nearest = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const Distance<kSpace> n =
+                    std::max({box.low[axis] - e.point[axis], e.point[axis] - box.high[axis], 0});
+                nearest += n * n;
+            }
             if (nearest <= within)
-                picked.push_back({rankOf(nearest, e.index), e.red, e.green, e.blue, e.index});
+                picked.push_back({rankOf<kSpace>(nearest, e.index), e.point, e.index});
         }
     }
 
+    const ColorsByCell& byCell_;
+    const Places* known_;
     std::vector<Entry> entries_, inBlock_, inCell_;
-    int block_ = -1;
+    int block_ = -1, cell_ = -1;
+    // The perceptual space only: the places of the entered block's colours, cell by cell in the
+    // order of their bits, and the box of each cell.
+    std::vector<std::array<std::int32_t, 3>> places_;
+    std::array<std::size_t, kCellsPerBlock> placesBefore_{};
+    std::array<Box, kCellsPerBlock> cellBoxes_{};
 };
 
-NearestPalette::NearestPalette(const std::vector<TColor>& palette) {
+NearestPalette::NearestPalette(const std::vector<TColor>& palette, ColorSpace space)
+    : space_(space) {
     assert(palette.size() <= 256);
     // A later entry of a colour already seen never wins: it is exactly as near as the first.
     std::unordered_set<std::int32_t> seen;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const TColor color = palette[i];
         if (!seen.insert(color.value() & 0x00FFFFFF).second) continue;
-        red_.push_back(color.red());
-        green_.push_back(color.green());
-        blue_.push_back(color.blue());
+        const Point point = pointOf(color);
+        x_.push_back(point.x);
+        y_.push_back(point.y);
+        z_.push_back(point.z);
         index_.push_back(static_cast<std::int32_t>(i));
     }
 }
 
+NearestPalette::Point NearestPalette::pointOf(TColor color) const {
+    if (space_ == ColorSpace::rgb) return {color.red(), color.green(), color.blue()};
+    const PerceptualColor p = perceptualOf(color);
+    return {p.l, p.a, p.b};
+}
+
 int NearestPalette::indexOf(TColor color) const {
+    const Point p = pointOf(color);
     int best = 0;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < red_.size(); ++i) {
-        const int dr = red_[i] - color.red(), dg = green_[i] - color.green(),
-                  db = blue_[i] - color.blue();
-        const int distance = dr * dr + dg * dg + db * db;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < x_.size(); ++i) {
+        const std::int64_t dx = x_[i] - p.x, dy = y_[i] - p.y, dz = z_[i] - p.z;
+        const std::int64_t distance = dx * dx + dy * dy + dz * dz;
         if (distance < bestDistance) { // strictly less: the entries are in index order
             bestDistance = distance;
             best = index_[i];
@@ -217,24 +225,32 @@ int NearestPalette::indexOf(TColor color) const {
 
 // `workers` threads share the cells, each writing the colours of its own cells only. A palette
 // without entries gives every colour index 0.
-void NearestPalette::findAll(const QueriesByCell& byCell, ColorTable<std::uint8_t>& found,
-                             int workers) const {
-    if (red_.empty()) {
+void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
+                             int workers, const Places* places) const {
+    if (x_.empty()) {
         for (int cell = 0; cell < kCells; ++cell)
             byCell.forEachColorOf(
                 cell, [&](TColor color) { found[static_cast<std::uint32_t>(color.value())] = 0; });
         return;
     }
+    if (space_ == ColorSpace::rgb)
+        findAllIn<ColorSpace::rgb>(byCell, found, workers, nullptr);
+    else
+        findAllIn<ColorSpace::perceptual>(byCell, found, workers, places);
+}
+
+template <ColorSpace kSpace>
+void NearestPalette::findAllIn(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
+                               int workers, const Places* places) const {
     workers = std::max(workers, 1);
     runWorkers(workers, [&](int worker) {
-        CellSearch search(*this);
+        CellSearch<kSpace> search(*this, byCell, places);
         const int endCell = byCell.firstCellOf(worker + 1, workers);
         for (int cell = byCell.firstCellOf(worker, workers); cell < endCell; ++cell) {
             if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;
             search.enter(cell);
-            byCell.forEachColorOf(cell, [&](TColor color) {
-                found[static_cast<std::uint32_t>(color.value())] =
-                    static_cast<std::uint8_t>(search.indexOf(color));
+            search.searchCell([&](TColor color, int index) {
+                found[static_cast<std::uint32_t>(color.value())] = static_cast<std::uint8_t>(index);
             });
         }
     });
@@ -243,54 +259,48 @@ void NearestPalette::findAll(const QueriesByCell& byCell, ColorTable<std::uint8_
 std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& colors,
                                                     int workers) const {
     std::vector<std::uint8_t> result(colors.size());
-    if (red_.empty()) return result;
+    if (x_.empty()) return result;
     ColorTable<std::uint8_t> found;
-    findAll(QueriesByCell(colors), found, workers);
+    findAll(ColorsByCell(colors, [](TColor color) { return colorOf(color); }), found, workers);
     for (std::size_t i = 0; i < colors.size(); ++i)
         result[i] = found[static_cast<std::uint32_t>(colors[i].value())];
     return result;
 }
 
-namespace {
+NearestTable::NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors,
+                           int workers, const std::vector<std::array<std::int32_t, 3>>* places)
+    : byCell_(colors, [](const TColorCount& entry) { return colorOf(entry); }) {
+    nearest.findAll(byCell_, found_, workers, places);
+}
 
-// Puts back to zero the entries of the census's colours, the only ones a copy sets.
-void clearFound(const Tmakepalette& census, ColorTable<std::uint8_t>& found, int workers) {
-    const std::size_t colors = census.colors.size();
-    runWorkers(workers, [&](int w) {
-        const std::size_t end = colors * static_cast<std::size_t>(w + 1) / workers;
-        for (std::size_t i = colors * static_cast<std::size_t>(w) / workers; i < end; ++i)
-            found[static_cast<std::uint32_t>(census.colors[i].color.value())] = 0;
+std::array<std::int64_t, 256> NearestTable::pixelsPerEntry(const std::vector<TColorCount>& colors) {
+    std::array<std::int64_t, 256> pixels{};
+    for (const TColorCount& entry : colors)
+        pixels[indexOf(entry.color)] += entry.count;
+    return pixels;
+}
+
+void NearestTable::renumber(const std::array<std::uint8_t, 256>& newIndex,
+                            const std::vector<TColorCount>& colors, int workers) {
+    // The census's colours are distinct: each worker writes slots of its own.
+    const auto size = static_cast<std::int64_t>(colors.size());
+    runWorkers(workers, [&](int worker) {
+        for (std::int64_t i = size * worker / workers; i < size * (worker + 1) / workers; ++i) {
+            std::uint8_t& index = found_[static_cast<std::uint32_t>(
+                colors[static_cast<std::size_t>(i)].color.value())];
+            index = newIndex[index];
+        }
     });
 }
 
-} // namespace
+namespace {
 
-void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
-                 ColorScratch* kept) {
-    assert(isPaletteFormat(indexed.pixelFormat()));
-    assert(indexed.width() == source.width() && indexed.height() == source.height());
-    workers = std::clamp(workers, 1, std::max(source.height(), 1));
-    const NearestPalette nearest(indexed.palette());
-    // The index found for each colour of the census; whether a colour is one of them, the bits
-    // of the queries tell.
-    const NearestPalette::QueriesByCell byCell(census.colors);
-    std::optional<ColorTable<std::uint8_t>> own; // for this copy alone, not worth clearing
-    ColorTable<std::uint8_t>& found = kept ? kept->nearest() : own.emplace();
-    try {
-        nearest.findAll(byCell, found, workers);
-        nearest.copyIndices(source, byCell, found, indexed, workers);
-    } catch (...) {
-        if (kept) kept->discard(); // a copy cut short may leave entries behind
-        throw;
-    }
-    if (kept) clearFound(census, found, workers);
-}
-
-// The workers copy bands of rows and leave out the colours the census lacks; those are
-// searched afterwards, on this thread alone, each colour once.
-void NearestPalette::copyIndices(const TBitmap& source, const QueriesByCell& byCell,
-                                 ColorTable<std::uint8_t>& found, TBitmap& indexed,
-                                 int workers) const {
+// Gives each pixel of `indexed` the index `found` holds for the colour of the same pixel of
+// `source`, searching the colours `byCell` lacks. The workers copy bands of rows and leave out
+// the colours the census lacks; those are searched afterwards, on this thread alone, each
+// colour once.
+void copyIndices(const TBitmap& source, const NearestPalette& nearest, const ColorsByCell& byCell,
+                 ColorTable<std::uint8_t>& found, TBitmap& indexed, int workers) {
     // The rows are written through one pointer taken here: the workers must not each ask the
     // image for its rows, which would copy a shared image once per worker.
     QImage& out = indexed.ownPixels();
@@ -315,7 +325,7 @@ void NearestPalette::copyIndices(const TBitmap& source, const QueriesByCell& byC
                     std::uint16_t& index = (*lackingFound)[color];
                     if (index == 0)
                         index = static_cast<std::uint16_t>(
-                            1 + indexOf(TColor(static_cast<std::int32_t>(color))));
+                            1 + nearest.indexOf(TColor(static_cast<std::int32_t>(color))));
                     line[x] = static_cast<uchar>(index - 1);
                 }
             });
@@ -331,4 +341,45 @@ void NearestPalette::copyIndices(const TBitmap& source, const QueriesByCell& byC
         lackingFound.emplace();
         copyBand(0, source.height(), true);
     }
+}
+
+// Puts back to zero the entries of the census's colours, the only ones a copy sets.
+void clearFound(const Tmakepalette& census, ColorTable<std::uint8_t>& found, int workers) {
+    const std::size_t colors = census.colors.size();
+    runWorkers(workers, [&](int w) {
+        const std::size_t end = colors * static_cast<std::size_t>(w + 1) / workers;
+        for (std::size_t i = colors * static_cast<std::size_t>(w) / workers; i < end; ++i)
+            found[static_cast<std::uint32_t>(census.colors[i].color.value())] = 0;
+    });
+}
+
+} // namespace
+
+void copyThrough(const TBitmap& source, const NearestPalette& nearest, NearestTable& table,
+                 TBitmap& indexed, int workers) {
+    assert(isPaletteFormat(indexed.pixelFormat()));
+    assert(indexed.width() == source.width() && indexed.height() == source.height());
+    workers = std::clamp(workers, 1, std::max(source.height(), 1));
+    copyIndices(source, nearest, table.byCell_, table.found_, indexed, workers);
+}
+
+void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
+                 ColorScratch* kept) {
+    assert(isPaletteFormat(indexed.pixelFormat()));
+    assert(indexed.width() == source.width() && indexed.height() == source.height());
+    workers = std::clamp(workers, 1, std::max(source.height(), 1));
+    const NearestPalette nearest(indexed.palette());
+    // The index found for each colour of the census; whether a colour is one of them, the bits
+    // of the queries tell.
+    const ColorsByCell byCell(census.colors, [](const TColorCount& entry) { return entry.color; });
+    std::optional<ColorTable<std::uint8_t>> own; // for this copy alone, not worth clearing
+    ColorTable<std::uint8_t>& found = kept ? kept->nearest() : own.emplace();
+    try {
+        nearest.findAll(byCell, found, workers);
+        copyIndices(source, nearest, byCell, found, indexed, workers);
+    } catch (...) {
+        if (kept) kept->discard(); // a copy cut short may leave entries behind
+        throw;
+    }
+    if (kept) clearFound(census, found, workers);
 }

@@ -2,58 +2,104 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "imaging/ColorTable.h"
+#include "imaging/ColorsByCell.h"
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
 
+#include <array>
+
+class ColorScratch;
 #include <cstdint>
 #include <vector>
 
-template <class T> class ColorTable;
-class ColorScratch;
+// Where the distance between two colours is measured: over red, green and blue, or between
+// their places in the perceptual space (PerceptualColor.h).
+enum class ColorSpace { rgb, perceptual };
 
-// The entry of a palette (up to 256 entries) nearest a colour: the least squared distance over
-// red, green and blue, and of equally near entries the one with the lowest index, so a colour
-// that is in the palette gets the first entry of that colour.
+// The entry of a palette (up to 256 entries) nearest a colour: the least squared distance in
+// the palette's colour space, and of equally near entries the one with the lowest index, so a
+// colour that is in the palette gets the first entry of that colour.
 class NearestPalette {
 public:
-    explicit NearestPalette(const std::vector<TColor>& palette);
+    explicit NearestPalette(const std::vector<TColor>& palette, ColorSpace space = ColorSpace::rgb);
 
     int indexOf(TColor color) const;
 
     // The nearest entries of many colours, searched cell by cell of the colour cube (cells of
     // 4 x 4 x 4). Each cell first lists the entries that can be nearest to some colour in it:
-    // those no farther from the cell than the least distance within which one entry reaches the
-    // whole cell, nearest first, picked from a like list for the cell's block of 4 x 4 x 4
-    // cells. A search goes down that list and stops at the first entry
-    // farther from the cell than the best found, for a palette of a skin's own colours after a
-    // dozen entries or so. `workers` threads share the cells; the result does not depend on
-    // their number.
+    // those no farther from the cell's box than the least distance within which one entry
+    // reaches the whole box, nearest first, picked from a like list for the box of the cell's
+    // block of 4 x 4 x 4 cells. In RGB a box is the cell itself; in the perceptual space it is
+    // the box round the places of the colours searched. A search goes down that list and stops
+    // at the first entry farther from the box than the best found, for a palette of a skin's
+    // own colours after a dozen entries or so. `workers` threads share the cells; the result
+    // does not depend on their number.
     std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors, int workers = 1) const;
 
+private:
+    friend class NearestTable;
     friend void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed,
                             int workers, ColorScratch* scratch);
+    template <ColorSpace kSpace> class CellSearch;
+    struct Point {
+        std::int32_t x, y, z;
+    };
 
-private:
-    class CellSearch;
-    struct QueriesByCell;
+    Point pointOf(TColor color) const;
+    using Places = std::vector<std::array<std::int32_t, 3>>;
+    // Gives every colour of `byCell` the index of its nearest entry in `found`; `places` as for
+    // NearestTable.
+    void findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
+                 const Places* places = nullptr) const;
+    template <ColorSpace kSpace>
+    void findAllIn(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
+                   const Places* places) const;
 
-    // Gives every colour of `byCell` the index of its nearest entry in `found`.
-    void findAll(const QueriesByCell& byCell, ColorTable<std::uint8_t>& found, int workers) const;
-    // Gives each pixel of `indexed` the index `found` holds for the colour of the same pixel of
-    // `source`, searching the colours `byCell` lacks.
-    void copyIndices(const TBitmap& source, const QueriesByCell& byCell,
-                     ColorTable<std::uint8_t>& found, TBitmap& indexed, int workers) const;
-
-    // The first entry of each distinct colour, in index order, one channel to an array.
-    std::vector<std::int32_t> red_, green_, blue_, index_;
+    ColorSpace space_;
+    // The first entry of each distinct colour, in index order, one coordinate to an array.
+    std::vector<std::int32_t> x_, y_, z_, index_;
 };
 
-// Gives each pixel of `indexed`, a palette-format bitmap of the size of `source`, the index of
-// the entry of its palette nearest the colour of the same pixel of `source`. The colours of
-// `census`, the census of `source`, are searched together; a colour of `source` that the census
-// lacks is searched when it is met. `workers` threads share the work; the result does not
-// depend on their number. With `scratch` the copy finds the colours' entries in its table and
-// leaves it cleared; without, in a table of its own.
+// The nearest entry of every colour of a census, found together.
+class NearestTable {
+public:
+    // `places`, when given, are the places of the colours in the perceptual space in the order
+    // of ColorsByCell (cell by cell, each cell in the order of its bits), which the search
+    // then need not work out again.
+    NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors, int workers,
+                 const std::vector<std::array<std::int32_t, 3>>* places = nullptr);
+
+    // The index found for a colour of the census.
+    std::uint8_t indexOf(TColor color) {
+        return found_[static_cast<std::uint32_t>(color.value()) & 0x00FFFFFFu];
+    }
+    // The pixels each entry stands for: the counts of the colours it is the nearest entry of.
+    std::array<std::int64_t, 256> pixelsPerEntry(const std::vector<TColorCount>& colors);
+    // Entry i becomes entry newIndex[i].
+    void renumber(const std::array<std::uint8_t, 256>& newIndex,
+                  const std::vector<TColorCount>& colors, int workers);
+
+private:
+    friend void copyThrough(const TBitmap& source, const NearestPalette& nearest,
+                            NearestTable& table, TBitmap& indexed, int workers);
+
+    ColorsByCell byCell_;
+    ColorTable<std::uint8_t> found_;
+};
+
+// Gives each pixel of `indexed`, a palette-format bitmap of the size of `source`, the index
+// of the entry of `nearest`, the nearest search of its palette, nearest the colour of the same
+// pixel of `source`: through `table` for the colours of the census it was made for, a colour
+// that the census lacks searched when it is met. `workers` threads share the work; the result
+// does not depend on their number.
+void copyThrough(const TBitmap& source, const NearestPalette& nearest, NearestTable& table,
+                 TBitmap& indexed, int workers);
+
+// The same with the palette of `indexed` in RGB, the colours of `census`, the census of
+// `source`, searched together. `workers` threads share the work; the result does not depend on
+// their number. With `scratch` the copy finds the colours' entries in its table and leaves it
+// cleared; without, in a table of its own.
 void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
                  ColorScratch* scratch = nullptr);

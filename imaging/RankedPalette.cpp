@@ -4,6 +4,18 @@
 
 #include <algorithm>
 
+std::vector<std::int32_t> keptPaintedRanks(const Tmakepalette& census,
+                                           const PaintedColors& painted) {
+    // The walk ends once every painted colour is found or the most are kept.
+    const int keepable = std::min(painted.size(), kMaxKeptPaintedColors);
+    std::vector<std::int32_t> keptRanks;
+    keptRanks.reserve(static_cast<std::size_t>(keepable));
+    const std::int32_t count = census.Count();
+    for (std::int32_t i = 0; i < count && static_cast<int>(keptRanks.size()) < keepable; ++i)
+        if (painted.contains(census.ColorAt(i))) keptRanks.push_back(i);
+    return keptRanks;
+}
+
 std::vector<TColor> rankedPalette(const Tmakepalette& census, const PaintedColors& painted) {
     const std::int32_t count = census.Count();
     if (count <= kRankedPaletteSize || painted.empty()) {
@@ -14,13 +26,7 @@ std::vector<TColor> rankedPalette(const Tmakepalette& census, const PaintedColor
         return palette;
     }
 
-    // The ranks of the painted colours kept. The walk ends once every painted colour is found
-    // or the most are kept.
-    const int keepable = std::min(painted.size(), kMaxKeptPaintedColors);
-    std::vector<std::int32_t> keptRanks;
-    keptRanks.reserve(static_cast<std::size_t>(keepable));
-    for (std::int32_t i = 0; i < count && static_cast<int>(keptRanks.size()) < keepable; ++i)
-        if (painted.contains(census.ColorAt(i))) keptRanks.push_back(i);
+    const std::vector<std::int32_t> keptRanks = keptPaintedRanks(census, painted);
 
     // Merges the kept ranks with the first ranks not kept, in rank order.
     const int others = kRankedPaletteSize - static_cast<int>(keptRanks.size());

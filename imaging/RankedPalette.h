@@ -18,5 +18,9 @@ constexpr int kRankedPaletteSize = 256;
 constexpr int kMaxKeptPaintedColors = 128;
 constexpr TColor kPaletteFiller{0x00FFFF};
 
+// The ranks of the painted colours that the census holds, the first 128 of them in rank order.
+std::vector<std::int32_t> keptPaintedRanks(const Tmakepalette& census,
+                                           const PaintedColors& painted);
+
 std::vector<TColor> rankedPalette(const Tmakepalette& census,
                                   const PaintedColors& painted = PaintedColors());

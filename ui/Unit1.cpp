@@ -103,6 +103,7 @@ void TForm1::bindEvents() {
     bindTrigger(this, Undo1, &TForm1::Undo1Click);
     bindClick(this, savenew, &TForm1::savenewClick);
     bindTrigger(this, Savenewskin1, &TForm1::savenewClick);
+    bindTrigger(this, Saveperceptual1, &TForm1::Saveperceptual1Click);
 
     bindTrigger(this, exit1, &TForm1::exit1Click);
     bindTrigger(this, openhelpfile1, &TForm1::openhelpfile1Click);

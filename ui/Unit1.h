@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "imaging/EightBitSkin.h"
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/Seams.h"
 #include "platform/image/Bitmap.h"
@@ -90,20 +91,21 @@ public:
     QPushButton* savenew = nullptr; // "Save new file!" button
 
     // ---- main menu MainMenu1 (the window's menu bar) ----
-    QMenu* File1 = nullptr;           // "File" menu
-    QAction* opennewskin1 = nullptr;  // "Load new skin" (Ctrl+O)
-    QAction* Savenewskin1 = nullptr;  // "Save skin" (Ctrl+S)
-    QAction* N1 = nullptr;            // separator between "Save skin" and "Exit"
-    QAction* exit1 = nullptr;         // "Exit" (Ctrl+Q)
-    QMenu* Edit1 = nullptr;           // "Edit" menu
-    QAction* Undo1 = nullptr;         // "Undo" (Ctrl+Z)
-    QMenu* Help1 = nullptr;           // "Help" menu
-    QAction* openhelpfile1 = nullptr; // "Gorvik help" (F1)
-    QMenu* N2 = nullptr;              // "?" menu (not a separator): about, contact, version
-    QAction* About1 = nullptr;        // "by the gorvik developers", no action
-    QAction* contact1 = nullptr;      // "contact: see README", no action
-    QAction* N6 = nullptr;            // separator between "contact: see README" and "version 0.4"
-    QAction* version011 = nullptr;    // "version 0.4", no action
+    QMenu* File1 = nullptr;             // "File" menu
+    QAction* opennewskin1 = nullptr;    // "Load new skin" (Ctrl+O)
+    QAction* Savenewskin1 = nullptr;    // "Save skin" (Ctrl+S)
+    QAction* Saveperceptual1 = nullptr; // "Save skin with perceptual palette"
+    QAction* N1 = nullptr;              // separator between "Save skin" and "Exit"
+    QAction* exit1 = nullptr;           // "Exit" (Ctrl+Q)
+    QMenu* Edit1 = nullptr;             // "Edit" menu
+    QAction* Undo1 = nullptr;           // "Undo" (Ctrl+Z)
+    QMenu* Help1 = nullptr;             // "Help" menu
+    QAction* openhelpfile1 = nullptr;   // "Gorvik help" (F1)
+    QMenu* N2 = nullptr;                // "?" menu (not a separator): about, contact, version
+    QAction* About1 = nullptr;          // "by the gorvik developers", no action
+    QAction* contact1 = nullptr;        // "contact: see README", no action
+    QAction* N6 = nullptr;              // separator between "contact: see README" and "version 0.4"
+    QAction* version011 = nullptr;      // "version 0.4", no action
 
     // ---- popup menu of the view ----
     QMenu* poppb1 = nullptr;            // right-click menu of PaintBox1
@@ -156,11 +158,12 @@ public:
     void brightnessChange(QObject* Sender); // relights the mark from the one read
     // Either style picture, st1 or st2: chooses the style of the one pressed.
     void st1MouseDown(QObject* Sender, TMouseButton Button, int X, int Y);
-    void st1Paint(QObject* Sender);        // draws both style pictures
-    void paintkillsClick(QObject* Sender); // paints the marks over the selection
-    void undoClick(QObject* Sender);       // puts back the skin from before the last run
-    void Undo1Click(QObject* Sender);      // clicks the Undo button
-    void savenewClick(QObject* Sender);    // saves a 256-colour copy and reloads it
+    void st1Paint(QObject* Sender);             // draws both style pictures
+    void paintkillsClick(QObject* Sender);      // paints the marks over the selection
+    void undoClick(QObject* Sender);            // puts back the skin from before the last run
+    void Undo1Click(QObject* Sender);           // clicks the Undo button
+    void savenewClick(QObject* Sender);         // saves a 256-colour copy and reloads it
+    void Saveperceptual1Click(QObject* Sender); // the same with the perceptual palette
 
     // ---- methods the handlers call ----
     // Paints one mark with its top-left corner at skin position (x, y).
@@ -170,6 +173,9 @@ public:
     void faitpalette();           // colour census + swatch picture for the palette window
 
 private:
+    // The save of savenewClick with a palette of the kind given.
+    void saveSkin(PaletteKind kind);
+
     void setUpWindow();
     void createControls();
     void setTabOrders();

@@ -38,6 +38,8 @@ void TForm1::createMenus() {
     File1 = menu(MainMenu1, "File1", QStringLiteral("&File     "));
     opennewskin1 = item(File1, "opennewskin1", QStringLiteral("&Load new skin"));
     Savenewskin1 = item(File1, "Savenewskin1", QStringLiteral("&Save skin"));
+    Saveperceptual1 =
+        item(File1, "Saveperceptual1", QStringLiteral("Save skin with &perceptual palette"));
     N1 = separator(File1, "N1");
     exit1 = item(File1, "exit1", QStringLiteral("E&xit"));
 

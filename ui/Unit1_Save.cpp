@@ -52,6 +52,14 @@ void showProgress() {
 } // namespace
 
 void TForm1::savenewClick(QObject*) {
+    saveSkin(PaletteKind::frequent);
+}
+
+void TForm1::Saveperceptual1Click(QObject*) {
+    saveSkin(PaletteKind::perceptual);
+}
+
+void TForm1::saveSkin(PaletteKind kind) {
     // An empty skin (read from a 0-byte file) would make a 0 x 0 file other programs refuse.
     if (!state.skin || state.skin->empty()) {
         sb->setPanelText(1, noSkinMessage());
@@ -70,10 +78,12 @@ void TForm1::savenewClick(QObject*) {
     {
         TBitmap eightBit = eightBitSkin(
             *state.skin, *state.palmaker, state.paintedcolors, workersWithAllCores(*state.skin),
-            nullptr, [this] {
+            nullptr,
+            [this] {
                 sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
                 showProgress();
-            });
+            },
+            kind);
         eightBit.saveToFile(name);
         // Read back into the 8-bit copy, not the skin: a file emptied or replaced in the
         // meantime leaves the skin as it was. The copy is released before the second census.

@@ -98,7 +98,12 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
         SCOPED_TRACE(dryRun ? "dry run" : "run");
         const BatchRun batch = run(arguments + (dryRun ? QStringList{"--dry-run"} : QStringList()));
         EXPECT_EQ(batch.status, 1);
-        const QStringList printed = batch.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The skin's colours are all different: each job written is followed by the palette
+        // hint.
+        QStringList printed = batch.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(printed.removeIf([](const QString& l) { return l.startsWith(u"    only "); }),
+                  dryRun ? 0 : 2)
+            << batch.errors.toStdString();
         ASSERT_EQ(printed.size(), std::ssize(lines) + 1) << batch.errors.toStdString();
         EXPECT_TRUE(printed.last().startsWith(
             QStringLiteral("20 jobs: 2 %1, 18 failed, ")

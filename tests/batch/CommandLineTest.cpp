@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BatchProgram.h"
 #include "batch/Batch.h"
+#include "platform/image/Bitmap.h"
 #include "ui/BmpFiles.h"
 
 #include <QDir>
@@ -43,10 +44,26 @@ protected:
 TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
     const BatchRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"--mark", "--from", "--to", "--count", "--style", "--reverse", "--mirror", "--brightness",
-          "--panel-line", "--output", "--suffix", "--out-dir", "--jobs", "--bits", "-j N",
-          "--overwrite", "--dry-run", "--quiet", "Exit status"})
+    for (const char* option : {"--mark",
+                               "--from",
+                               "--to",
+                               "--count",
+                               "--style",
+                               "--reverse",
+                               "--mirror",
+                               "--brightness",
+                               "--panel-line",
+                               "--output",
+                               "--suffix",
+                               "--out-dir",
+                               "--jobs",
+                               "--bits",
+                               "-j N",
+                               "--overwrite",
+                               "--dry-run",
+                               "--quiet",
+                               "--palette frequent|perceptual",
+                               "Exit status"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
     const BatchRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -68,6 +85,8 @@ TEST_F(CommandLineTest, UsageErrorsDoNothing) {
         {good + QStringList{"--style", "diagonal", "pilot0.bmp"}, "is not aligned or staggered"},
         {good + QStringList{"--panel-line", "12345", "pilot0.bmp"}, "is not a colour RRGGBB"},
         {good + QStringList{"--bits", "16", "pilot0.bmp"}, "--bits: \"16\" is not 8 or 24"},
+        {good + QStringList{"--palette", "best", "pilot0.bmp"},
+         "--palette: \"best\" is not frequent or perceptual"},
         {good + QStringList{"-j", "0", "pilot0.bmp"}, "-j: \"0\" is not a number of jobs"},
         {good + QStringList{"--reverse=1", "pilot0.bmp"}, "--reverse takes no value"},
         {good, "no skin given"},
@@ -110,7 +129,9 @@ TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
     EXPECT_EQ(four.status, 0) << four.errors.toStdString();
     EXPECT_EQ(any.status, 0) << any.errors.toStdString();
     EXPECT_EQ(four.errors, QString()); // quiet: only failures speak
-    EXPECT_EQ(any.errors.count(QLatin1Char('\n')), 9) << any.errors.toStdString(); // no stray text
+    // A line a job, each followed by the palette hint (the pilots' colours are all different),
+    // and the summary: no stray text.
+    EXPECT_EQ(any.errors.count(QLatin1Char('\n')), 17) << any.errors.toStdString();
 
     const std::map<QString, QByteArray> files = filesIn(QStringLiteral("one"));
     ASSERT_EQ(files.size(), 8u);
@@ -121,7 +142,9 @@ TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
         renamed[QString(name).replace(QStringLiteral("-won"), QStringLiteral("_marked"))] = bytes;
     EXPECT_EQ(renamed, files);
     // One line a job in the order they end, counted, and the summary.
-    const QStringList lines = one.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = one.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf(
+        [](const QString& line) { return line.startsWith(QStringLiteral("    only ")); });
     ASSERT_EQ(lines.size(), 9);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(
         "[1/8] pilot0.bmp -> one/pilot0_marked.bmp: 1 mark, 40 x 30, 256 colours kept, ")))
@@ -264,6 +287,78 @@ TEST_F(CommandLineTest, JobsRunOnTheThreadsTheSystemGives) {
         EXPECT_EQ(status, kAllWritten);
         EXPECT_EQ(filesIn(out).size(), 8u);
     }
+}
+
+// The share of the painted skin's pixels whose colour the file's palette holds, in whole
+// percent rounded down, worked out from the 24-bit output and the 8-bit one.
+int percentExact(const QString& deep, const QString& eightBit) {
+    TBitmap painted, saved;
+    painted.loadFromFile(deep);
+    saved.loadFromFile(eightBit);
+    const std::vector<TColor> palette = saved.palette();
+    std::int64_t exact = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            exact +=
+                std::find(palette.begin(), palette.end(), painted.pixel(x, y)) != palette.end();
+    return static_cast<int>(100 * exact / (std::int64_t(painted.width()) * painted.height()));
+}
+
+// With the frequency palette each job's line tells the share of the pixels kept exactly, and
+// below 80 % the next line suggests the perceptual palette; the option and the column choose
+// the palette, the column winning.
+TEST_F(CommandLineTest, PaletteOptionColumnAndCoverage) {
+    writeBmp24(path("few.bmp"), 40, 30,
+               [](int x, int y) { return TColor::fromRgb(x / 8 * 40, y / 10 * 80, 90); });
+    const QStringList job{"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count", "2"};
+    auto lines = [](const BatchRun& batch) {
+        return batch.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    ASSERT_EQ(
+        run(job + QStringList{"--bits", "24", "pilot0.bmp", "few.bmp", "--suffix", "_24"}).status,
+        0);
+    const BatchRun frequent = run(job + QStringList{"pilot0.bmp", "few.bmp", "-j", "1"});
+    ASSERT_EQ(frequent.status, 0) << frequent.errors.toStdString();
+    const int many = percentExact(path("pilot0_24.bmp"), path("pilot0_marked.bmp"));
+    const int few = percentExact(path("few_24.bmp"), path("few_marked.bmp"));
+    EXPECT_LT(many, 80);
+    EXPECT_EQ(few, 100);
+    ASSERT_EQ(lines(frequent).size(), 4) << frequent.errors.toStdString();
+    EXPECT_EQ(lines(frequent)[1],
+              QStringLiteral("    only %1 % of the pixels of pilot0.bmp keep their colour: "
+                             "--palette perceptual saves a skin of many colours closer to the "
+                             "painting")
+                  .arg(many));
+    EXPECT_TRUE(lines(frequent)[0].contains(
+        QStringLiteral("256 colours kept, %1 % of the pixels exact, ").arg(many)));
+    EXPECT_TRUE(lines(frequent)[2].contains(
+        QStringLiteral("few.bmp -> few_marked.bmp: 2 marks, 40 x 30, ")));
+    EXPECT_TRUE(
+        lines(frequent)[2].contains(QStringLiteral(" colours kept, 100 % of the pixels exact, ")));
+    EXPECT_TRUE(run(job + QStringList{"pilot0.bmp", "--quiet", "--overwrite"}).errors.isEmpty());
+
+    const BatchRun perceptual =
+        run(job + QStringList{"pilot0.bmp", "--palette", "perceptual", "--suffix", "_p"});
+    ASSERT_EQ(perceptual.status, 0) << perceptual.errors.toStdString();
+    ASSERT_EQ(lines(perceptual).size(), 2) << perceptual.errors.toStdString();
+    EXPECT_TRUE(lines(perceptual)[0].contains(
+        QStringLiteral(": 2 marks, 40 x 30, 256 colours, perceptual palette, ")))
+        << perceptual.errors.toStdString();
+    EXPECT_NE(fileBytes(path("pilot0_p.bmp")), fileBytes(path("pilot0_marked.bmp")));
+
+    // The column over the option, an empty field taking the option.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("jobs")));
+    ASSERT_TRUE(writeBytes(
+        path("jobs.csv"),
+        "skin,count,output,palette\npilot0.bmp,2,jobs/a.bmp,Perceptual\npilot0.bmp,2,jobs/"
+        "b.bmp,frequent\npilot0.bmp,2,jobs/c.bmp,\n"));
+    const BatchRun file = run({"--jobs", "jobs.csv", "--mark", "mark.bmp", "--from", "1,1", "--to",
+                               "39,29", "--palette", "perceptual"});
+    ASSERT_EQ(file.status, 0) << file.errors.toStdString();
+    EXPECT_EQ(fileBytes(path("jobs/a.bmp")), fileBytes(path("pilot0_p.bmp")));
+    EXPECT_EQ(fileBytes(path("jobs/b.bmp")), fileBytes(path("pilot0_marked.bmp")));
+    EXPECT_EQ(fileBytes(path("jobs/c.bmp")), fileBytes(path("pilot0_p.bmp")));
 }
 
 // An existing output is replaced only when asked, and a link to an input is never followed

@@ -35,6 +35,7 @@ struct WindowSteps {
     bool panelLine = false; // picked at kPickPoint
     bool paletteMark = false;
     bool paletteSkin = false; // an 8-bit skin of 200 colours, so the palette is filled up
+    bool perceptual = false;  // saved with the perceptual palette
 };
 
 const WindowSteps kCases[] = {
@@ -53,6 +54,30 @@ const WindowSteps kCases[] = {
      true,
      8,
      true,
+     true},
+    {"perceptual palette",
+     {6, 5},
+     {100, 40},
+     "7",
+     false,
+     false,
+     false,
+     10,
+     false,
+     false,
+     false,
+     true},
+    {"perceptual palette, staggered, panel line",
+     {4, 3},
+     {112, 80},
+     "9",
+     true,
+     false,
+     true,
+     13,
+     true,
+     true,
+     false,
      true},
 };
 
@@ -122,7 +147,10 @@ protected:
         const std::vector<TColor> painted = pixelsOf(*Form1->state.skin);
 
         dialogAnswer = saved;
-        QTest::mouseClick(Form1->savenew, Qt::LeftButton);
+        if (steps.perceptual)
+            Form1->Saveperceptual1->trigger();
+        else
+            QTest::mouseClick(Form1->savenew, Qt::LeftButton);
         EXPECT_TRUE(messages.empty()) << messages.at(0).text.toStdString();
         return painted;
     }
@@ -148,26 +176,28 @@ protected:
         if (steps.reverse) arguments << QStringLiteral("--reverse");
         if (steps.mirror) arguments << QStringLiteral("--mirror");
         if (steps.panelLine) arguments << QStringLiteral("--panel-line") << pickedColor();
+        if (steps.perceptual) arguments << QStringLiteral("--palette=perceptual");
         return arguments;
     }
 
     // The steps as a line of a jobs file in the folder below the files, every value in its own
     // column.
     static QString csvLine(const WindowSteps& steps, const QString& output) {
-        return QStringLiteral("../%11,\"%1\",%2,../%3,\"%4\",\"%5\",%6,%7,%8,%9,%10\n")
+        return QStringLiteral("../%11,\"%1\",%2,../%3,\"%4\",\"%5\",%6,%7,%8,%9,%10,%12\n")
             .arg(QLatin1String(steps.count), output, markFile(steps), corner(steps.from),
                  corner(steps.to),
                  steps.staggered ? QStringLiteral("staggered") : QStringLiteral("aligned"),
                  steps.reverse ? QStringLiteral("Yes") : QStringLiteral("0"),
                  steps.mirror ? QStringLiteral("TRUE") : QStringLiteral("no"))
             .arg(steps.brightness)
-            .arg(steps.panelLine ? pickedColor() : QString(), skinFile(steps));
+            .arg(steps.panelLine ? pickedColor() : QString(), skinFile(steps),
+                 steps.perceptual ? QStringLiteral("perceptual") : QStringLiteral("frequent"));
     }
 };
 
 TEST_F(EquivalenceTest, TheBatchWritesTheFileTheWindowSaves) {
     QString csv = QStringLiteral(
-        "skin,count,output,mark,from,to,style,reverse,mirror,brightness,panel_line\n");
+        "skin,count,output,mark,from,to,style,reverse,mirror,brightness,panel_line,palette\n");
     std::vector<std::vector<TColor>> paintedSkins;
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         const WindowSteps& steps = kCases[i];
@@ -184,6 +214,10 @@ TEST_F(EquivalenceTest, TheBatchWritesTheFileTheWindowSaves) {
         EXPECT_EQ(fileBytes(path(QStringLiteral("single%1.bmp").arg(i))), fileBytes(window));
         csv += csvLine(steps, QStringLiteral("file%1.bmp").arg(i));
     }
+
+    // The first perceptual case takes the steps of the first case: only the palette differs.
+    EXPECT_NE(fileBytes(path(QStringLiteral("window6.bmp"))),
+              fileBytes(path(QStringLiteral("window0.bmp"))));
 
     // The jobs file in a folder of its own, its paths taken from there; the command line's
     // settings, good ones as they are checked too, are all overridden.

@@ -2,8 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/NearestPalette.h"
 
+#include "imaging/PerceptualColor.h"
+
 #include <QList>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -87,6 +90,45 @@ TEST(NearestPalette, AgreesWithTheSearchOverEveryEntry) {
         const std::vector<std::uint8_t> indices = nearest.indicesOf(colors, 1 + round % 4);
         for (std::size_t i = 0; i < colors.size(); ++i) {
             const int expected = nearestPaletteIndex(table, colors[i]);
+            ASSERT_EQ(indices[i], expected)
+                << "round " << round << ", colour " << colors[i].value();
+            ASSERT_EQ(nearest.indexOf(colors[i]), expected) << "round " << round;
+        }
+    }
+}
+
+// In the perceptual space, against the plain search with the distance worked out here: the
+// boxes round the places of each cell's colours must never leave out the entry that wins.
+TEST(NearestPalette, PerceptualAgreesWithTheSearchOverEveryEntry) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 12; ++round) {
+        const int spread = std::vector{255, 30, 4}[round % 3];
+        const int centre = std::uniform_int_distribution(0, 255)(random);
+        auto channel = [&] {
+            return std::clamp(centre + std::uniform_int_distribution(-spread, spread)(random), 0,
+                              255);
+        };
+        std::vector<TColor> palette;
+        for (int i = 0; i < std::vector{1, 16, 256}[round % 3]; ++i)
+            palette.push_back(TColor::fromRgb(channel(), channel(), channel()));
+        std::vector<TColor> colors;
+        for (int i = 0; i < 4000; ++i)
+            colors.push_back(i % 2 == 0
+                                 ? TColor::fromRgb(channel(), channel(), channel())
+                                 : TColor(std::uniform_int_distribution(0, 0xFFFFFF)(random)));
+        const NearestPalette nearest(palette, ColorSpace::perceptual);
+        const std::vector<std::uint8_t> indices = nearest.indicesOf(colors, 1 + round % 3);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            const PerceptualColor place = perceptualOf(colors[i]);
+            std::int64_t least = std::numeric_limits<std::int64_t>::max();
+            int expected = 0;
+            for (std::size_t e = 0; e < palette.size(); ++e) {
+                const PerceptualColor entry = perceptualOf(palette[e]);
+                const std::int64_t dl = entry.l - place.l, da = entry.a - place.a,
+                                   db = entry.b - place.b;
+                if (const std::int64_t d = dl * dl + da * da + db * db; d < least)
+                    least = d, expected = static_cast<int>(e);
+            }
             ASSERT_EQ(indices[i], expected)
                 << "round " << round << ", colour " << colors[i].value();
             ASSERT_EQ(nearest.indexOf(colors[i]), expected) << "round " << round;

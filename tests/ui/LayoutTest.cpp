@@ -395,6 +395,7 @@ TEST_F(LayoutTest, MenusCarryTheirCaptionsInOrder) {
          "&File     ",
          {{"opennewskin1", "&Load new skin"},
           {"Savenewskin1", "&Save skin"},
+          {"Saveperceptual1", "Save skin with &perceptual palette"},
           {"N1", "-"},
           {"exit1", "E&xit"}}},
         {Form1->Edit1, "Edit1", "&Edit        ", {{"Undo1", "&Undo"}}},

@@ -2,9 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BmpFiles.h"
 #include "FormFixture.h"
+#include "imaging/PerceptualColor.h"
 #include "support/Pixels.h"
 
+#include <QTimer>
 #include <algorithm>
+#include <random>
 #include <set>
 
 namespace {
@@ -63,11 +66,50 @@ std::vector<TColor> expectedPalette(std::vector<CountedColor> colors) {
     return palette;
 }
 
+constexpr TColor kStarRed = TColor::fromRgb(220, 20, 30), kStarWhite = clWhite;
+
 class SavedPaletteTest : public FormFixture {
 protected:
     void save(const QString& name) {
         dialogAnswer = name;
         QTest::mouseClick(Form1->savenew, Qt::LeftButton);
+    }
+
+    // Loads the skin file and paints seven red and white stars on it through the window;
+    // returns the painted skin.
+    TBitmap paintStars(const QString& skin) {
+        writeBmp24(path("star.bmp"), 12, 9, [&](int x, int y) {
+            if (x == 0 && y == 0) return clFuchsia;
+            const int dx = x - 6, dy = y - 4;
+            if (dx * dx + dy * dy <= 4) return kStarWhite;
+            return dx * dx + dy * dy <= 16 ? kStarRed : clFuchsia;
+        });
+        Form1->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
+        clickLoadSkin(skin);
+        dialogAnswer = path("star.bmp");
+        QTest::mouseClick(Form1->loadkill, Qt::LeftButton);
+        QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, {10, 10});
+        QTest::mouseMove(Form1->PaintBox1, {60, 40});
+        QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, {60, 40});
+        Form1->kills->setText(QStringLiteral("7"));
+        QTest::mouseClick(Form1->paintkills, Qt::LeftButton);
+        EXPECT_NE(pixelsOf(*Form1->state.skin), pixelsOf(*Form1->state.undoskin))
+            << "the run painted nothing";
+        return *Form1->state.skin;
+    }
+
+    // The number of star pixels of the painted skin, each checked to have its colour in the
+    // file.
+    static int starPixelsKept(const TBitmap& painted, const TBitmap& file) {
+        int marks = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (const TColor c = painted.pixel(x, y); c == kStarRed || c == kStarWhite) {
+                    ++marks;
+                    EXPECT_EQ(file.pixel(x, y), c) << "at " << x << "," << y;
+                }
+        return marks;
     }
 };
 
@@ -132,39 +174,15 @@ TEST_F(SavedPaletteTest, MarksPaintedThroughTheWindowKeepTheirColours) {
         skinTable.push_back(TColor::fromRgb(60 + i % 16 * 4, 90 + i / 16 * 4, 50));
     writeBmp8(path("skin.bmp"), 256, 128, skinTable,
               [](int x, int y) { return (x + y * 3) % 256; });
-    const TColor key = clFuchsia, red = TColor::fromRgb(220, 20, 30), white = clWhite;
-    writeBmp24(path("star.bmp"), 12, 9, [&](int x, int y) {
-        if (x == 0 && y == 0) return key;
-        const int dx = x - 6, dy = y - 4;
-        if (dx * dx + dy * dy <= 4) return white;
-        return dx * dx + dy * dy <= 16 ? red : key;
-    });
-    Form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    clickLoadSkin(path("skin.bmp"));
-    dialogAnswer = path("star.bmp");
-    QTest::mouseClick(Form1->loadkill, Qt::LeftButton);
-    QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, {10, 10});
-    QTest::mouseMove(Form1->PaintBox1, {60, 40});
-    QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, {60, 40});
-    Form1->kills->setText(QStringLiteral("7"));
-    QTest::mouseClick(Form1->paintkills, Qt::LeftButton);
-    const TBitmap painted = *Form1->state.skin;
-    ASSERT_NE(pixelsOf(painted), pixelsOf(*Form1->state.undoskin)) << "the run painted nothing";
+    const TBitmap painted = paintStars(path("skin.bmp"));
 
     for (const char* name : {"first.bmp", "second.bmp"}) {
+        SCOPED_TRACE(name);
         save(path(name));
         ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
         TBitmap file;
         file.loadFromFile(path(name));
-        int marks = 0;
-        for (int y = 0; y < painted.height(); ++y)
-            for (int x = 0; x < painted.width(); ++x)
-                if (const TColor c = painted.pixel(x, y); c == red || c == white) {
-                    ++marks;
-                    ASSERT_EQ(file.pixel(x, y), c) << name << " at " << x << "," << y;
-                }
-        EXPECT_EQ(marks, 7 * 49) << name; // 49 star pixels within distance 4 of the centre
+        EXPECT_EQ(starPixelsKept(painted, file), 7 * 49); // within distance 4 of the centre
     }
 
     // A skin that fails to load leaves the painted colours; one that loads starts afresh.
@@ -173,6 +191,60 @@ TEST_F(SavedPaletteTest, MarksPaintedThroughTheWindowKeepTheirColours) {
     EXPECT_EQ(Form1->state.paintedcolors.size(), 2);
     clickLoadSkin(path("skin.bmp"));
     EXPECT_TRUE(Form1->state.paintedcolors.empty());
+}
+
+// The File menu's perceptual save of a grainy 24-bit skin runs the steps of the save, writes an
+// 8-bit file with every star pixel exact and the rest closer to the painting than the frequency
+// palette keeps it, and the skin is what the file holds.
+TEST_F(SavedPaletteTest, ThePerceptualMenuItemKeepsTheMarksExact) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grain(-6, 6);
+    writeBmp24(path("skin.bmp"), 256, 128, [&](int x, int y) {
+        return TColor::fromRgb(60 + x / 4 + grain(random), 90 + y / 2 + grain(random),
+                               50 + grain(random));
+    });
+    const TBitmap painted = paintStars(path("skin.bmp"));
+
+    std::vector<QString> texts;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (texts.empty() || texts.back() != Form1->sb->panelText(0))
+            texts.push_back(Form1->sb->panelText(0));
+    });
+    ticker.start(0);
+    dialogAnswer = path("perceptual.bmp");
+    Form1->Saveperceptual1->trigger();
+    ticker.stop();
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    EXPECT_EQ(texts, (std::vector<QString>{
+                         QStringLiteral("file loaded"), QStringLiteral("detecting all colors..."),
+                         QStringLiteral("creating new palette..."),
+                         QStringLiteral("creating new 256 colors bitmap..."),
+                         QStringLiteral("new 256 color palette.."), QStringLiteral("file saved")}));
+    TBitmap file;
+    file.loadFromFile(path("perceptual.bmp"));
+    ASSERT_EQ(file.pixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(starPixelsKept(painted, file), 7 * 49);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(file));
+    EXPECT_EQ(Form1->state.palmaker->colors, Tmakepalette(file, 1).colors);
+
+    // The same painted skin saved with the frequency palette, for comparison.
+    Form1->state.skin = std::make_unique<TBitmap>(painted);
+    save(path("frequent.bmp"));
+    TBitmap frequent;
+    frequent.loadFromFile(path("frequent.bmp"));
+    auto error = [&](const TBitmap& saved) {
+        std::int64_t sum = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x) {
+                const PerceptualColor p = perceptualOf(painted.pixel(x, y)),
+                                      q = perceptualOf(saved.pixel(x, y));
+                const std::int64_t dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+                sum += dl * dl + da * da + db * db;
+            }
+        return sum;
+    };
+    EXPECT_LT(2 * error(file), error(frequent));
 }
 
 } // namespace
