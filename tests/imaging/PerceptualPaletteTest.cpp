@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -37,7 +38,7 @@ TEST(PerceptualColor, PlacesOfKnownColours) {
         EXPECT_NEAR(place.l / units, c.lightness, 0.02) << c.color.value();
         EXPECT_NEAR(std::hypot(place.a, place.b) / units, c.chroma, 0.05) << c.color.value();
         if (c.chroma > 0) {
-            EXPECT_NEAR(std::atan2(place.b, place.a) * 180 / M_PI, c.hueDegrees, 0.1)
+            EXPECT_NEAR(std::atan2(place.b, place.a) * 180 / std::numbers::pi, c.hueDegrees, 0.1)
                 << c.color.value();
         }
     }
