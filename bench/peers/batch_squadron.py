@@ -18,7 +18,7 @@ The commands alternate, run after run; medians and min-max are printed as a mark
 then each ratio beside its target, the peak memory of a squadron beside the jobs it runs at
 once times one job's peak, and the load of the machine before and after. --im-runs sets how
 often the ImageMagick commands run (they take far longer), 0 leaves them out.
-It needs /usr/bin/convert (Debian's imagemagick) and the skins that gen_skins.py makes
+It needs /usr/bin/convert (Debian's imagemagick) and the skins that bench/gen_skins.py makes
 (s1024_c50k.bmp, s4096_c1m.bmp). Not part of the test suite.
 
 usage: batch_squadron.py SKINS_DIR [--batch build/bin/gorvik-batch] [--runs 5] [--im-runs N]
