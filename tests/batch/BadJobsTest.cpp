@@ -55,36 +55,37 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
             .toStdString();
     const std::string notACount = "\" is not a number of marks (a whole number, at least 1)";
     const BadLine lines[] = {
-        {"skin.bmp,3,first.bmp,,", "", "first.bmp", Found::never},
-        {"skin.bmp,3,o1.bmp,none.bmp,", "mark: " + cannotOpen, "o1.bmp"},
-        {"skin.bmp,3,o2.bmp,text.bmp,", "mark: Stream read error", "o2.bmp"},
-        {"none.bmp,3,o3.bmp,,", cannotOpen, "o3.bmp", Found::running},
-        {"empty.bmp,3,o4.bmp,,", "error: no file loaded", "o4.bmp", Found::running},
-        {"skin.bmp,0,o5.bmp,,", "count: \"0" + notACount, "o5.bmp"},
-        {"skin.bmp,x,o6.bmp,,", "count: \"x" + notACount, "o6.bmp"},
-        {"skin.bmp,-3,o7.bmp,,", "count: \"-3" + notACount, "o7.bmp"},
-        {"skin.bmp,3,o8.bmp,,\"50,30\"",
+        {"skin.bmp,3,first.bmp,,,", "", "first.bmp", Found::never},
+        {"skin.bmp,3,o1.bmp,none.bmp,,", "mark: " + cannotOpen, "o1.bmp"},
+        {"skin.bmp,3,o2.bmp,text.bmp,,", "mark: Stream read error", "o2.bmp"},
+        {"none.bmp,3,o3.bmp,,,", cannotOpen, "o3.bmp", Found::running},
+        {"empty.bmp,3,o4.bmp,,,", "error: no file loaded", "o4.bmp", Found::running},
+        {"skin.bmp,0,o5.bmp,,,", "count: \"0" + notACount, "o5.bmp"},
+        {"skin.bmp,x,o6.bmp,,,", "count: \"x" + notACount, "o6.bmp"},
+        {"skin.bmp,-3,o7.bmp,,,", "count: \"-3" + notACount, "o7.bmp"},
+        {"skin.bmp,3,o8.bmp,,\"50,30\",",
          "--mark (14 x 9) does not fit between from 50,30 and --to 59,39 (9 x 9): the mark must "
          "be narrower and lower than the selection",
          "o8.bmp"},
-        {"skin.bmp,3,o9.bmp,,\"59,1\"", "from 59,1 is not above and to the left of --to 59,39",
+        {"skin.bmp,3,o9.bmp,,\"59,1\",", "from 59,1 is not above and to the left of --to 59,39",
          "o9.bmp"},
-        {"skin.bmp,,o12.bmp,,", "no count given (--count or a count column)", "o12.bmp"},
-        {"skin.bmp,3,o13.bmp,empty.bmp,", "mark: \"empty.bmp\" holds no picture", "o13.bmp"},
-        {"skin.bmp,3,existing.bmp,,",
+        {"skin.bmp,,o12.bmp,,,", "no count given (--count or a count column)", "o12.bmp"},
+        {"skin.bmp,3,o13.bmp,empty.bmp,,", "mark: \"empty.bmp\" holds no picture", "o13.bmp"},
+        {"skin.bmp,3,existing.bmp,,,",
          "the output \"existing.bmp\" exists (--overwrite replaces it)", "existing.bmp"},
-        {"skin.bmp,3,skin.bmp,,", "the output \"skin.bmp\" is an input; an input is never replaced",
-         "skin.bmp"},
-        {"skin.bmp,3,first.bmp,,", "the output \"first.bmp\" is also the output of squadron.csv:2",
+        {"skin.bmp,3,skin.bmp,,,",
+         "the output \"skin.bmp\" is an input; an input is never replaced", "skin.bmp"},
+        {"skin.bmp,3,first.bmp,,,", "the output \"first.bmp\" is also the output of squadron.csv:2",
          "first.bmp"},
-        {"skin.bmp,3,nofolder/o10.bmp,,",
+        {"skin.bmp,3,nofolder/o10.bmp,,,",
          "the folder of the output \"nofolder/o10.bmp\" does not exist", "nofolder/o10.bmp"},
         {"skin.bmp,\"3,o11.bmp,,", "a quoted field is not closed on its line", "o11.bmp"},
-        {"skin.bmp,3", "2 fields where the header names 5 columns", ""},
-        {"skin.bmp,3,o14.bmp,,9;9", "from: \"9;9\" is not X,Y", "o14.bmp"},
-        {"skin.bmp,7,last.bmp,,", "", "last.bmp", Found::never},
+        {"skin.bmp,3", "2 fields where the header names 6 columns", ""},
+        {"skin.bmp,3,o14.bmp,,9;9,", "from: \"9;9\" is not X,Y", "o14.bmp"},
+        {"skin.bmp,3,o15.bmp,,,best", "palette: \"best\" is not frequent or perceptual", "o15.bmp"},
+        {"skin.bmp,7,last.bmp,,,", "", "last.bmp", Found::never},
     };
-    QByteArray csv = "skin,count,output,mark,from\n";
+    QByteArray csv = "skin,count,output,mark,from,palette\n";
     for (const BadLine& line : lines)
         csv += QByteArray(line.line) + "\r\n";
     ASSERT_TRUE(writeBytes(path("squadron.csv"), csv));
@@ -106,7 +107,7 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
             << batch.errors.toStdString();
         ASSERT_EQ(printed.size(), std::ssize(lines) + 1) << batch.errors.toStdString();
         EXPECT_TRUE(printed.last().startsWith(
-            QStringLiteral("20 jobs: 2 %1, 18 failed, ")
+            QStringLiteral("21 jobs: 2 %1, 19 failed, ")
                 .arg(dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))))
             << printed.last().toStdString();
         // The faults found up front come first, before any job has run, without a counter.
