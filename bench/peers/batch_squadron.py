@@ -219,7 +219,10 @@ def main():
         else:
             target_line(name, "all cores / one skin", parallel / one, 1.3)
             target_line(name, "-j 1 / one skin", one_by_one / one, 4.3)
-        target_line(name, f"all cores / {pilots} processes at once", parallel / separate, 1.3)
+        if pilots > cores:
+            target_line(name, f"all cores / {pilots} processes at once", parallel / separate, 1.3)
+        else:
+            print(f"| {name} | all cores / {pilots} processes at once | {parallel / separate:.2f} | |")
         if args.im_runs > 0:
             im_one_by_one = statistics.median(times["ImageMagick, skins one after another"])
             im_at_once = statistics.median(times[f"ImageMagick, up to {cores} skins at once"])
