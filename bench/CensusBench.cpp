@@ -5,28 +5,32 @@
 #include "imaging/Workers.h"
 #include "imaging/pal.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The census of a skin with its ranking, as the palette window takes it.
+// The census of a skin with the first ranks a save reads, with all cores or with one.
 void BM_Census(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
+    const int workers = state.range(0) == 0 ? workersWithAllCores(skin) : 1;
     int colours = 0;
     for (auto _ : state) {
-        const Tmakepalette census(skin, workersWithAllCores(skin));
+        const Tmakepalette census(skin, workers);
         colours = census.Count();
-        benchmark::DoNotOptimize(census.ranked.data());
+        benchmark::DoNotOptimize(census.ranked.first(std::min(colours, 256)).data());
     }
     state.counters["colours"] = colours;
 }
 
-// The ranking alone, its share of the above.
+// The ranking alone, its share of the above: the first `range(0)` ranks, or all for 0.
 void BM_Rank(benchmark::State& state, const TBitmap& (*skinOf)()) {
     Tmakepalette census(skinOf(), 1);
+    const auto ranks = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         census.Rank();
-        benchmark::DoNotOptimize(census.ranked.data());
+        benchmark::DoNotOptimize(
+            census.ranked.first(ranks == 0 ? census.ranked.size() : ranks).data());
     }
 }
 
@@ -46,9 +50,22 @@ BENCHMARK_CAPTURE(BM_CensusWorkers, 4096, skin4096With1MColours)
     ->Arg(8)
     ->Arg(16)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Census, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Census, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Rank, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Rank, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Census, 1024, skin1024With50kColours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Census, 4096, skin4096With1MColours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rank, 1024, skin1024With50kColours)
+    ->Arg(256)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rank, 4096, skin4096With1MColours)
+    ->Arg(256)
+    ->Arg(26208)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <span>
 #include <vector>
 
 class ColorScratch;
@@ -16,6 +19,57 @@ struct TColorCount {
     std::int32_t count = 0;
 
     bool operator==(const TColorCount&) const = default;
+};
+
+// The entries of a census in the arrangement that a selection sort on the count gives (greatest
+// first, the chosen entry swapped into place), read like a constant array. The arrangement is
+// made only as far as it is read: a save reads the first 256 of a million colours. Each read
+// sees the complete arrangement's entry; reading from several threads at once is safe.
+class RankedColors {
+public:
+    using value_type = TColorCount;
+    using const_iterator = const TColorCount*;
+    using iterator = const_iterator;
+    using size_type = std::size_t;
+
+    RankedColors() = default;
+    RankedColors(const RankedColors& other) { *this = other; }
+    RankedColors& operator=(const RankedColors& other);
+
+    // Starts the arrangement afresh from these entries in census order.
+    void assign(const std::vector<TColorCount>& census);
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const TColorCount& operator[](std::size_t i) const {
+        if (i >= arranged_.load(std::memory_order_acquire)) arrangeThrough(i + 1);
+        return entries_[i];
+    }
+    // The first n entries.
+    std::span<const TColorCount> first(std::size_t n) const {
+        arrangeThrough(n);
+        return std::span<const TColorCount>(entries_).first(n);
+    }
+    // All of them.
+    const std::vector<TColorCount>& all() const {
+        arrangeThrough(entries_.size());
+        return entries_;
+    }
+    const TColorCount* data() const { return all().data(); }
+    const TColorCount* begin() const { return data(); }
+    const TColorCount* end() const { return data() + size(); }
+
+    friend bool operator==(const RankedColors& ranked, const std::vector<TColorCount>& entries) {
+        return ranked.all() == entries;
+    }
+
+private:
+    // Gives at least the first `wanted` entries their final places.
+    void arrangeThrough(std::size_t wanted) const;
+
+    mutable std::vector<TColorCount> entries_;
+    mutable std::atomic<std::size_t> arranged_ = 0; // entries in their final places
+    mutable std::mutex arranging_;
 };
 
 // The colour census of a bitmap: its distinct colours with their pixel counts, and the same
@@ -30,8 +84,8 @@ public:
     // each row from the left.
     std::vector<TColorCount> colors;
     // The entries of `colors` in the arrangement that a selection sort on the count (greatest
-    // first, swapping the chosen entry into place) gives; see Rank().
-    std::vector<TColorCount> ranked;
+    // first, swapping the chosen entry into place) gives, made as far as it is read; see Rank().
+    RankedColors ranked;
 
     // Replaces `colors` by the census of the bitmap; leaves `ranked` alone.
     void Census(const TBitmap& bitmap, int workers, ColorScratch* scratch = nullptr);

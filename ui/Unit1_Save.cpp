@@ -111,8 +111,7 @@ void TForm1::faitpalette() {
     palpicture->setHeight(rows * kSwatchSide);
     palpicture->setPixelFormat(TPixelFormat::pf24bit);
     const int shown = std::min(count, rows * kSwatchesPerRow);
-    drawSwatches(*palpicture,
-                 std::span(state.palmaker->ranked).first(static_cast<std::size_t>(shown)),
+    drawSwatches(*palpicture, state.palmaker->ranked.first(static_cast<std::size_t>(shown)),
                  kSwatchSide, kSwatchesPerRow);
     showpal->show();
     showpal->raise();

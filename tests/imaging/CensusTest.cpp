@@ -3,10 +3,14 @@
 #include "imaging/ColorCensus.h"
 #include "imaging/pal.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -24,7 +28,7 @@ TBitmap bitmapOf(const std::vector<std::vector<TColor>>& rows) {
     return bitmap;
 }
 
-std::vector<TColor> colorsOf(const std::vector<TColorCount>& entries) {
+std::vector<TColor> colorsOf(std::span<const TColorCount> entries) {
     std::vector<TColor> colors;
     for (const TColorCount& entry : entries)
         colors.push_back(entry.color);
@@ -116,6 +120,34 @@ TEST(Census, RankingWithCountsFarApartIsThatOfTheSelectionSort) {
     }
 }
 
+// The ranking of thousands of colours read a part at a time, as a save and the palette window
+// read it: each part is what the whole selection sort gives there, whatever was read before.
+TEST(Census, RankingReadInPartsIsThatOfTheSelectionSort) {
+    std::mt19937 random(13);
+    const int greatest[] = {2, 3, 40, 1 << 20};
+    for (int round = 0; round < 12; ++round) {
+        Tmakepalette census(TBitmap{}, 1);
+        for (int i = 0; i < 12000; ++i)
+            census.colors.push_back(
+                {TColor(i), std::uniform_int_distribution(1, greatest[round % 4])(random)});
+        census.Rank();
+        const std::vector<TColorCount> expected = selectionSorted(census.colors);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        if (round / 4 == 0) {
+            for (int i = 0; i < census.Count(); ++i)
+                ASSERT_EQ(census.ColorAt(i), expected[i].color) << "rank " << i;
+        } else if (round / 4 == 1) {
+            for (const std::size_t part : {1, 256, 257, 300, 2000})
+                ASSERT_TRUE(
+                    std::ranges::equal(census.ranked.first(part), std::span(expected).first(part)))
+                    << part;
+        } else {
+            EXPECT_EQ(census.ranked[700], expected[700]);
+        }
+        EXPECT_EQ(census.ranked, expected);
+    }
+}
+
 // The census written out pixel by pixel through pixel(), for every pixel format, shared out
 // to any number of workers.
 TEST(Census, CountsThePixelColoursOfEveryFormat) {
@@ -189,6 +221,68 @@ TEST(Census, FewColoursInTheWeighedRowsAndMillionsInTheOthers) {
     EXPECT_EQ(one.front(), (TColorCount{clGray, kWidth * kHeight / 8}));
     for (int workers : {2, 4, 8})
         EXPECT_TRUE(colorCensus(bitmap, workers) == one) << workers << " workers";
+}
+
+// The census written out plainly: every pixel through pixel(), a map from colour to entry.
+std::vector<TColorCount> plainCensus(const TBitmap& bitmap) {
+    std::vector<TColorCount> census;
+    std::unordered_map<std::int32_t, std::size_t> indexOf;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const TColor color = bitmap.pixel(x, y);
+            const auto [found, fresh] = indexOf.try_emplace(color.value(), census.size());
+            if (fresh) census.push_back({color, 0});
+            ++census[found->second].count;
+        }
+    return census;
+}
+
+TBitmap paintedBitmap(int width, int height, const std::function<std::uint32_t(int, int)>& at) {
+    TBitmap bitmap;
+    bitmap.setSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.setPixel(x, y, TColor(static_cast<std::int32_t>(at(x, y) & 0xFFFFFF)));
+    return bitmap;
+}
+
+// Every number of workers gives the plain census, on a skin for each way the census can go:
+// colours dealt out to the workers by range (rows that do not end on a whole chunk, more rows
+// than one round takes, a last round with fewer rows than workers), by bands of rows, and by
+// bands too full to list their colours.
+TEST(Census, EveryNumberOfWorkersGivesThePlainCensus) {
+    struct Skin {
+        std::string name;
+        TBitmap bitmap;
+    };
+    const std::vector<Skin> skins = {
+        {"grainy areas, counts past 255",
+         paintedBitmap(4099, 1030,
+                       [](int x, int y) {
+                           const std::uint32_t grain =
+                               (std::uint32_t(x * 7 + y * 13) * 0x9E3779B1u) >> 8;
+                           return x < 300 ? 0x808080u
+                                          : (y / 64 * 0x102030u + x / 512 * 0x305010u) ^
+                                                (grain & 0x0F1F0F);
+                       })},
+        {"a few hundred colours", paintedBitmap(1000, 700,
+                                                [](int x, int y) {
+                                                    return std::uint32_t((x / 40) * 0x0A0B0C +
+                                                                         (y / 50) * 0x113);
+                                                })},
+        {"millions of colours between rows of grey",
+         paintedBitmap(4096, 1024,
+                       [](int x, int y) {
+                           return y % 8 == 0 ? 0x808080u
+                                             : std::uint32_t(y * 4096 + x) * 0x9E3779B1u;
+                       })},
+    };
+    for (const Skin& skin : skins) {
+        const std::vector<TColorCount> expected = plainCensus(skin.bitmap);
+        for (int workers : {1, 2, 3, 5, 8, 13, 64})
+            EXPECT_TRUE(colorCensus(skin.bitmap, workers) == expected)
+                << skin.name << ", " << workers << " workers";
+    }
 }
 
 } // namespace

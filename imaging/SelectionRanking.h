@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+#include "imaging/pal.h"
+
+#include <cstddef>
+#include <span>
+
+// Puts the entries in the arrangement a selection sort on the count gives (greatest first, the
+// chosen entry swapped into place): at each position, the first remaining entry of the
+// greatest remaining count.
+void arrangeAsSelectionSort(std::span<TColorCount> entries);
+
+// Makes the first `wanted` steps of that selection sort only: the first `wanted` entries get
+// their final places, and the others stand as those steps leave them, so that arranging them
+// in turn completes the same arrangement.
+void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted);
