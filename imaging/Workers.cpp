@@ -54,13 +54,20 @@ WorkerThreads& WorkerThreads::ofThisThread() {
 }
 
 WorkerThreads::~WorkerThreads() {
-    for (std::unique_ptr<Thread>& thread : threads_) {
+    for (std::shared_ptr<Thread>& thread : threads_) {
         {
             const std::lock_guard lock(thread->mutex);
             thread->ending = true;
         }
         thread->changed.notify_all();
+#if defined(_WIN32)
+        // Windows runs this at the end of the calling thread or of the process under the
+        // loader lock, which the kept thread needs to end: a join there never returns. Told
+        // to end, it ends on its own (at the process's end the system stops it anyway).
+        thread->thread.detach();
+#else
         thread->thread.join();
+#endif
     }
 }
 
@@ -68,8 +75,10 @@ void WorkerThreads::run(int count, const std::function<void(int)>& task) {
     const auto wanted = static_cast<std::size_t>(std::max(count - 1, 0));
     try {
         while (threads_.size() < wanted) {
-            auto thread = std::make_unique<Thread>();
-            thread->thread = startSystemThread([kept = thread.get()] { kept->serve(); });
+            auto thread = std::make_shared<Thread>();
+            // The thread holds its own share of its state: on Windows it may outlive this
+            // object (see the destructor).
+            thread->thread = startSystemThread([kept = thread] { kept->serve(); });
             threads_.push_back(std::move(thread));
         }
     } catch (const std::system_error&) { // the system gives no more: fewer threads do it all

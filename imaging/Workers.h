@@ -59,7 +59,7 @@ public:
 
 private:
     struct Thread;
-    std::vector<std::unique_ptr<Thread>> threads_;
+    std::vector<std::shared_ptr<Thread>> threads_;
 };
 
 // Runs task(0) to task(count - 1) at once, task(0) on the calling thread, and returns when all
