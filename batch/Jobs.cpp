@@ -3,7 +3,7 @@
 #include "batch/Jobs.h"
 
 #include "batch/JobsFile.h"
-#include "imaging/SavedName.h"
+#include "imaging/EightBitSkin.h"
 #include "platform/image/Errors.h"
 #include "platform/image/RegularFile.h"
 #include "platform/image/SafeSave.h"

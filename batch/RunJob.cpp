@@ -99,11 +99,16 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         const Tmakepalette census(skin, workers, &scratch);
         outcome.colorsKept = std::min(census.Count(), kRankedPaletteSize);
         outcome.palette = job.settings.palette;
-        const TBitmap eightBit =
-            eightBitSkin(skin, census, painted, workers, &scratch, {}, job.settings.palette);
+        EightBitSave how;
+        how.kind = job.settings.palette;
+        how.workers = workers;
+        how.scratch = &scratch;
+        how.existing = existing;
+        how.readBack = false;
+        const std::vector<TColor> palette =
+            saveEightBitSkin(skin, census, painted, job.outputPath, how);
         if (outcome.palette == PaletteKind::frequent)
-            outcome.exactShare = shareHeldExactly(census, eightBit.palette());
-        eightBit.saveToFile(job.outputPath, existing);
+            outcome.exactShare = shareHeldExactly(census, palette);
     }
     outcome.written = true;
 }

@@ -6,7 +6,8 @@
 //   gorvik_pipeline start                 the process start alone
 //   gorvik_pipeline load IN.bmp           the skin read as the skin button reads it
 //   gorvik_pipeline census IN.bmp         the load, then the colour census and its ranking
-//   gorvik_pipeline save IN.bmp OUT.bmp   the load, then the whole save as the save button runs it
+//   gorvik_pipeline save IN.bmp OUT.bmp   the load, then the whole save as the save button runs it,
+//                                         without its windows
 //   gorvik_pipeline make-skin OUT.bmp     writes the generated 4096 x 4096 skin of about a
 //                                         million colours the save benchmarks use
 //   gorvik_pipeline stages IN.bmp OUT.bmp [RUNS]
@@ -15,16 +16,9 @@
 #include "GeneratedSkins.h"
 #include "imaging/EightBitSkin.h"
 #include "imaging/Workers.h"
-#include "platform/desktop/Application.h"
-#include "platform/desktop/Seams.h"
 #include "platform/image/Errors.h"
-#include "ui/SavedSkinReadBack.h"
-#include "ui/Unit1.h"
-#include "ui/palette.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -109,19 +103,15 @@ void timeStages(const QString& in, const QString& out, int runs) {
     clock.print();
 }
 
-// Runs the save button's handler on a loaded skin, the dialog answering with `out`.
-int save(int argc, char** argv, const QString& in, const QString& out) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QString error;
-    setMessageBoxScript([&](const MessageBoxCall& call) { error = call.text; });
-    setDialogScript([&](const TPictureDialog&) { return std::optional(out); });
-    auto* form = new TForm1;
-    Form1 = form;
-    showpal = new Tshowpal;
-    form->state.skin = loadedSkin(in);
-    runHandler([&] { form->savenewClick(form->savenew); });
-    return error.isEmpty() ? 0 : fail(error);
+// The save as the save button runs it, without its windows: the census of the painted skin, the
+// save with its read back, the census of the saved colours.
+void save(const QString& in, const QString& out) {
+    const std::unique_ptr<TBitmap> skin = loadedSkin(in);
+    const Tmakepalette census(*skin, workersWithAllCores(*skin));
+    EightBitSave how;
+    how.workers = workersWithAllCores(*skin);
+    saveEightBitSkin(*skin, census, {}, out, how);
+    const Tmakepalette saved(*skin, workersWithAllCores(*skin));
 }
 
 } // namespace
@@ -148,13 +138,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         const QString out = QString::fromLocal8Bit(argv[3]);
-        if (job == "save") return save(argc, argv, in, out);
+        if (job == "save") {
+            save(in, out);
+            return 0;
+        }
         if (job == "stages") {
             timeStages(in, out, argc > 4 ? std::max(1, std::atoi(argv[4])) : 5);
             return 0;
         }
     } catch (const EPlatformError& error) {
         return fail(error.message());
+    } catch (const std::exception& error) {
+        return fail(QString::fromLocal8Bit(error.what()));
     }
     return fail(QStringLiteral("unknown job %1").arg(QString::fromLocal8Bit(argv[1])));
 }

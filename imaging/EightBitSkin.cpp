@@ -5,6 +5,31 @@
 #include "imaging/NearestPalette.h"
 #include "imaging/PerceptualPalette.h"
 #include "imaging/RankedPalette.h"
+#include "platform/image/Errors.h"
+
+#include <QDir>
+
+QString savedSkinName(const QString& chosen) {
+    const QString extension = QStringLiteral(".bmp");
+    const QString last =
+        chosen.size() > extension.size() ? chosen.right(extension.size()) : QString();
+    return last == extension ? chosen : chosen + extension;
+}
+
+std::vector<TColor> saveEightBitSkin(TBitmap& skin, const Tmakepalette& census,
+                                     const PaintedColors& painted, const QString& fileName,
+                                     const EightBitSave& how) {
+    TBitmap eightBit =
+        eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade, how.kind);
+    eightBit.saveToFile(fileName, how.existing);
+    if (how.readBack) {
+        // Read back into the 8-bit copy, not the skin: a file emptied or replaced in the
+        // meantime leaves the skin as it was.
+        readSavedFileBack(fileName, eightBit, skin);
+        takeSavedPixels(skin, eightBit);
+    }
+    return eightBit.palette();
+}
 
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
                      int workers, ColorScratch* scratch, const std::function<void()>& paletteMade,
@@ -24,4 +49,15 @@ TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const Pain
     else
         copyNearest(skin, census, indexed, workers, scratch);
     return indexed;
+}
+
+void readSavedFileBack(const QString& fileName, TBitmap& written, const TBitmap& skin) {
+    written.reloadFromFile(fileName);
+    if (written.width() != skin.width() || written.height() != skin.height())
+        throw EPlatformError(QStringLiteral("File \"%1\" no longer holds the picture just saved")
+                                 .arg(QDir::toNativeSeparators(fileName)));
+}
+
+void takeSavedPixels(TBitmap& skin, const TBitmap& readBack) {
+    skin.assignAs(readBack, TPixelFormat::pf24bit);
 }

@@ -2,14 +2,17 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-// The skin as a save writes it: 8 bits a pixel, with a palette that keeps the painted colours.
-// The window's save and the batch tool both make it here.
+// The save as a 256-colour bitmap: the name it writes under, the skin at 8 bits a pixel with a
+// palette that keeps the painted colours, the write and the read back. The window's save and the
+// batch tool both run it here; the window puts its status texts and palette window around it.
 
 #include "imaging/PaintedColors.h"
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
 
+#include <QString>
 #include <functional>
+#include <vector>
 
 class ColorScratch;
 
@@ -18,12 +21,47 @@ class ColorScratch;
 // nearest entry in the perceptual space).
 enum class PaletteKind { frequent, perceptual };
 
+// The name a skin is saved under: the name chosen in the dialog, with ".bmp" appended unless it
+// ends in exactly ".bmp" (case counts) after at least one other character.
+QString savedSkinName(const QString& chosen);
+
+// How a save runs, besides what it saves.
+struct EightBitSave {
+    PaletteKind kind = PaletteKind::frequent;
+    int workers = 1;                         // the threads the palette and the copy share out to
+    ColorScratch* scratch = nullptr;         // tables for the frequency palette's copy, when given
+    TExisting existing = TExisting::Replace; // what becomes of a file that has the name
+    // The skin becomes what the file holds, read back from it (the window, whose user works on
+    // the saved colours from then on); otherwise the skin is left as painted.
+    bool readBack = true;
+    std::function<void()> paletteMade; // runs once the palette is made, before the pixels are
+                                       // copied (the window tells the user there)
+};
+
+// Writes `skin` to `fileName` as an 8-bit BMP with the palette of `how.kind` (eightBitSkin
+// below), then, when asked, reads the file back into the skin (readSavedFileBack and
+// takeSavedPixels below). `census` is the census of `skin`. Returns the palette written. Raises
+// the writer's and the reader's errors; the skin is then as it was.
+std::vector<TColor> saveEightBitSkin(TBitmap& skin, const Tmakepalette& census,
+                                     const PaintedColors& painted, const QString& fileName,
+                                     const EightBitSave& how);
+
+// ---- the save's steps, each by itself ----
+
 // An 8-bit bitmap of the skin's size with the palette of that kind, whose every pixel is the
 // index of the entry nearest the skin's pixel. `census` is the census of `skin`. The work is
 // shared out to `workers` threads; the frequency palette's copy uses the tables of `scratch`
-// when given. `paletteMade` runs once the palette is made, before the pixels are copied (the
-// window tells the user there).
+// when given. `paletteMade` runs once the palette is made, before the pixels are copied.
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
                      int workers, ColorScratch* scratch = nullptr,
                      const std::function<void()>& paletteMade = {},
                      PaletteKind kind = PaletteKind::frequent);
+
+// Reads the file back into `written`, the bitmap the save wrote to it, into its own pixel memory
+// where the file still holds that picture. Raises EPlatformError with the reader's message, or
+// "File "<name>" no longer holds the picture just saved" when the picture read (an emptied file
+// reads as an empty one) is not the size of `skin`.
+void readSavedFileBack(const QString& fileName, TBitmap& written, const TBitmap& skin);
+
+// The skin takes the pixels read back, held in 24 bits, converted into the skin's own memory.
+void takeSavedPixels(TBitmap& skin, const TBitmap& readBack);

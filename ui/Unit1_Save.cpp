@@ -6,11 +6,9 @@
 
 #include "imaging/EightBitSkin.h"
 #include "imaging/PaintingChecks.h"
-#include "imaging/SavedName.h"
 #include "imaging/SwatchPicture.h"
 #include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
-#include "ui/SavedSkinReadBack.h"
 #include "ui/palette.h"
 
 #include <algorithm>
@@ -75,21 +73,14 @@ void TForm1::saveSkin(PaletteKind kind) {
     faitpalette();
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
-    {
-        TBitmap eightBit = eightBitSkin(
-            *state.skin, *state.palmaker, state.paintedcolors, workersWithAllCores(*state.skin),
-            nullptr,
-            [this] {
-                sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
-                showProgress();
-            },
-            kind);
-        eightBit.saveToFile(name);
-        // Read back into the 8-bit copy, not the skin: a file emptied or replaced in the
-        // meantime leaves the skin as it was. The copy is released before the second census.
-        readSavedFileBack(name, eightBit, *state.skin);
-        takeSavedPixels(*state.skin, eightBit);
-    }
+    EightBitSave how;
+    how.kind = kind;
+    how.workers = workersWithAllCores(*state.skin);
+    how.paletteMade = [this] {
+        sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
+        showProgress();
+    };
+    saveEightBitSkin(*state.skin, *state.palmaker, state.paintedcolors, name, how);
     sb->setPanelText(0, QStringLiteral("new 256 color palette.."));
     faitpalette();
     showProgress();

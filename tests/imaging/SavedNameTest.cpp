@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/SavedName.h"
+#include "imaging/EightBitSkin.h"
 
 #include <gtest/gtest.h>
 
