@@ -312,7 +312,12 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
         forEachColorRow(
             source, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
                 uchar* line = bits + stride * y;
+                // The table is reached at random places: each pixel fetches ahead the entry of
+                // the pixel this many on, so the fetches overlap.
+                constexpr int kAhead = 16;
                 for (int x = 0; x < width; ++x) {
+                    if (x + kAhead < width)
+                        __builtin_prefetch(&found[words[x + kAhead] & 0x00FFFFFFu]);
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
                     // A colour the census lacks reads 0 from the table: only then is the
                     // census asked.
