@@ -6,6 +6,7 @@
 #include "imaging/ColorRows.h"
 #include "imaging/ColorScratch.h"
 #include "imaging/ColorTable.h"
+#include "imaging/CpuDispatch.h"
 #include "imaging/Workers.h"
 #include "imaging/ZeroedPages.h"
 
@@ -416,6 +417,51 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers, ColorScr
     return colors;
 }
 
+// Writes the entries of the colours the scan met first at positions `from` to `to` - 1, the
+// first of them at colors[first]: each colour's place is the number of those met before it,
+// told by a bit for each position, set for the positions where a colour was met first.
+// `marks` is all clear, with a word for each 64 positions, and `before` as long.
+GORVIK_WITH_POPCNT
+void placeInScanOrder(const std::vector<RunCensus>& runs, const ColorTable<std::uint8_t>& low,
+                      std::uint64_t from, std::uint64_t to, std::size_t first,
+                      std::vector<std::uint64_t>& marks, std::vector<std::uint32_t>& before,
+                      std::vector<TColorCount>& colors) {
+    if (from == to) return;
+    if (runs.size() == 1) { // already in scan order
+        const FreshList& fresh = runs.front().fresh();
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            colors[first + i] = {
+                TColor(static_cast<std::int32_t>(colorOf(fresh[i]))),
+                runs.front().countOf(low, ColorTable<std::uint8_t>::slotOf(colorOf(fresh[i])))};
+        return;
+    }
+    const Fresh firstMet = freshAt(from, 0), endMet = freshAt(to, 0);
+    auto forEachMet = [&](auto&& visit) {
+        for (const RunCensus& run : runs) {
+            const std::size_t end = run.fresh().countBelow(endMet);
+            for (std::size_t i = run.fresh().countBelow(firstMet); i < end; ++i)
+                visit(run, run.fresh()[i]);
+        }
+    };
+    forEachMet([&](const RunCensus&, Fresh fresh) {
+        const std::uint64_t at = (fresh >> 24) - from;
+        marks[at / 64] |= std::uint64_t(1) << (at % 64);
+    });
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        before[k] = sum;
+        sum += static_cast<std::uint32_t>(std::popcount(marks[k]));
+    }
+    forEachMet([&](const RunCensus& run, Fresh fresh) {
+        const std::uint64_t at = (fresh >> 24) - from;
+        const std::uint64_t below = marks[at / 64] & ((std::uint64_t(1) << (at % 64)) - 1);
+        const std::uint32_t color = colorOf(fresh);
+        colors[first + before[at / 64] + static_cast<std::size_t>(std::popcount(below))] = {
+            TColor(static_cast<std::int32_t>(color)),
+            run.countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
+    });
+}
+
 // Each worker takes a run of the colour table's slots and counts the pixels of those colours
 // over the whole bitmap, so no colour is counted by two workers and no count needs merging.
 // The runs' lists of colours, each in scan order, are merged by position last, each worker
@@ -450,39 +496,22 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
     for (const RunCensus& run : runs)
         total += run.fresh().size();
     std::vector<TColorCount> colors(total);
-    std::vector<std::vector<std::size_t>> cursors(static_cast<std::size_t>(workers),
-                                                  std::vector<std::size_t>(2 * runs.size()));
-    std::vector<std::vector<Fresh>> heads(static_cast<std::size_t>(workers),
-                                          std::vector<Fresh>(runs.size()));
+    // Worker w writes the entries total * w / workers and on, whose colours the scan met first
+    // from position from[w] on; its marks have a bit for each position of its stretch.
+    std::vector<std::uint64_t> from(static_cast<std::size_t>(workers) + 1);
+    std::vector<std::vector<std::uint64_t>> marks(static_cast<std::size_t>(workers));
+    std::vector<std::vector<std::uint32_t>> marksBefore(static_cast<std::size_t>(workers));
+    for (int w = 0; w <= workers; ++w)
+        from[w] =
+            positionWithColorsBefore(runs, total * static_cast<std::size_t>(w) / workers, pixels);
+    for (int w = 0; w < workers && workers > 1; ++w) {
+        marks[w].resize((from[w + 1] - from[w]) / 64 + 1);
+        marksBefore[w].resize(marks[w].size());
+    }
     runWorkers(workers, [&](int w) {
-        const std::size_t first = total * static_cast<std::size_t>(w) / workers;
-        const std::size_t end = total * static_cast<std::size_t>(w + 1) / workers;
-        if (first == end) return;
-        // The stretch of positions whose colours go to entries first..end-1.
-        const Fresh from = freshAt(positionWithColorsBefore(runs, first, pixels), 0);
-        const Fresh to = freshAt(positionWithColorsBefore(runs, end, pixels), 0);
-        // Each run's next entry and the end of its stretch, and the next entry's value, or the
-        // greatest value once the stretch is done.
-        std::size_t* const next = cursors[w].data();
-        std::size_t* const stop = next + runs.size();
-        Fresh* const head = heads[w].data();
-        std::size_t out = 0;
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            next[r] = runs[r].fresh().countBelow(from);
-            stop[r] = runs[r].fresh().countBelow(to);
-            head[r] = next[r] < stop[r] ? runs[r].fresh()[next[r]] : ~Fresh(0);
-            out += next[r];
-        }
-        for (; out < end; ++out) {
-            std::size_t earliest = 0;
-            for (std::size_t r = 1; r < runs.size(); ++r)
-                if (head[r] < head[earliest]) earliest = r;
-            const std::uint32_t color = colorOf(head[earliest]);
-            const std::size_t after = ++next[earliest];
-            head[earliest] = after < stop[earliest] ? runs[earliest].fresh()[after] : ~Fresh(0);
-            colors[out] = {TColor(static_cast<std::int32_t>(color)),
-                           runs[earliest].countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
-        }
+        placeInScanOrder(runs, low, from[w], from[w + 1],
+                         total * static_cast<std::size_t>(w) / workers, marks[w], marksBefore[w],
+                         colors);
     });
     if (kept) runWorkers(workers, [&](int w) { runs[w].clear(low); });
     return colors;
