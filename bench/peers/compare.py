@@ -136,7 +136,7 @@ IMAGEMAGICK_SAVE = r"""set -e
 /usr/bin/convert "$1" -format %c histogram:info:- | sort -t: -k1,1nr | head -n 256 |
   sed -E 's/^ *[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3/' |
   awk '{ c[NR] = $0 } END { print "P3"; print NR, 1; print 255; for (i = 1; i <= NR; i++) print c[i] }' > "$3"
-/usr/bin/convert "$1" +dither -remap "$3" BMP3:"$2"
+/usr/bin/convert "$1" +dither -remap "$3" -compress none BMP3:"$2"
 /usr/bin/convert "$2" null:
 """
 
@@ -164,6 +164,55 @@ def all_colours_pairing(report, tools, skin, all_colours, runs, work):
                  "all / 1.2M < 3", value < 3)
 
 
+def batch_save(tools, skin, out):
+    """The release gorvik-batch saving a skin at 8 bits, the mark left outside the skin."""
+    return [tools.batch, "--mark", tools.mark, "--from", "-20,-20", "--to", "-10,-10", "--count",
+            "1", "--quiet", "--overwrite", "--output", out, skin]
+
+
+def numpy_save_pairing(report, tools, skin, runs, work, prefix, cores, target, with_floors):
+    """The release gorvik-batch against the exact numpy save, and against the machine's floors:
+    the I/O floor syncs the written file as gorvik does; the memory floor is bench/MemoryFloor.c."""
+    ours_out = os.path.join(work, "saved_batch.bmp")
+    commands = {
+        "gorvik": prefix + batch_save(tools, skin, ours_out),
+        "numpy": prefix + [PYTHON, tools.jobs, "save-numpy", skin,
+                           os.path.join(work, "saved_numpy.bmp")],
+    }
+    if with_floors:
+        subprocess.run(commands["gorvik"], check=True, stdout=subprocess.DEVNULL)
+        eight_bit = os.path.join(work, "eight_bit_batch.bmp")
+        shutil.copyfile(ours_out, eight_bit)
+        copy = os.path.join(work, "floor_synced.bmp")
+        commands["io floor"] = [
+            "sh", "-c", f'cat "{skin}" > /dev/null; dd if="{eight_bit}" of="{copy}" bs=16M '
+            f'conv=fdatasync status=none; cat "{copy}" > /dev/null']
+        commands["memory floor"] = [tools.memory_floor(work), skin,
+                                    os.path.join(work, "floor_memory.bmp")]
+    s = timed_rounds(commands, runs)
+    value = median(s["numpy"]) / median(s["gorvik"])
+    report.ratio(f"batch save vs exact numpy, {cores}", figure(s["gorvik"]), figure(s["numpy"]),
+                 value, f"numpy / ours >= {target}", value >= target)
+    if with_floors:
+        io = median(s["gorvik"]) / median(s["io floor"])
+        report.ratio("batch save vs the synced I/O floor", figure(s["gorvik"]),
+                     figure(s["io floor"]), io, "ours / floor <= 2.5", io <= 2.5)
+        memory = median(s["gorvik"]) / median(s["memory floor"])
+        report.ratio("batch save vs the memory floor", figure(s["gorvik"]),
+                     figure(s["memory floor"]), memory, "ours / floor <= 5", memory <= 5)
+
+
+def shuffled_colours_pairing(report, tools, skin, shuffled, runs, work):
+    out = os.path.join(work, "saved_shuffled.bmp")
+    s = timed_rounds({
+        "all": batch_save(tools, shuffled, out),
+        "1.2M": batch_save(tools, skin, out),
+    }, runs)
+    value = median(s["all"]) / median(s["1.2M"])
+    report.ratio("batch save, 2^24 shuffled vs 1.2M", figure(s["all"]), figure(s["1.2M"]), value,
+                 "all / 1.2M <= 3", value <= 3)
+
+
 class Tools:
     def __init__(self, build):
         self.pipeline = os.path.join(build, "bin", "gorvik_pipeline")
@@ -172,6 +221,28 @@ class Tools:
         for tool in (self.pipeline, self.peak):
             if not os.access(tool, os.X_OK):
                 sys.exit(f"{tool} is missing: build with the dev preset (GORVIK_BENCH=ON)")
+        self.release = os.path.join(ROOT, "build-release")
+        self.batch = os.path.join(self.release, "bin", "gorvik-batch")
+        self.mark = None
+
+    def need_batch(self, work):
+        """The release gorvik-batch, built when missing, and a mark for it."""
+        if not os.access(self.batch, os.X_OK):
+            subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True,
+                           stdout=subprocess.DEVNULL)
+            subprocess.run(["cmake", "--build", "--preset", "release", "--target",
+                            "gorvik-batch"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        self.mark = os.path.join(work, "mark.bmp")
+        subprocess.run([PYTHON, "-c", "import sys; from PIL import Image; "
+                        "Image.new('RGB', (2, 2), (255, 0, 255)).save(sys.argv[1])", self.mark],
+                       check=True)
+
+    def memory_floor(self, work):
+        program = os.path.join(work, "memory_floor")
+        if not os.access(program, os.X_OK):
+            subprocess.run(["cc", "-O2", "-o", program,
+                            os.path.join(ROOT, "bench", "MemoryFloor.c")], check=True)
+        return program
 
 
 def machine():
@@ -190,7 +261,8 @@ def main():
     parser.add_argument("--skins")
     parser.add_argument("--work")
     parser.add_argument("--runs", type=int, default=7)
-    pairings = ["load", "census", "save", "two-cores", "all-colours"]
+    pairings = ["load", "census", "save", "two-cores", "all-colours", "numpy-save",
+                "shuffled"]
     parser.add_argument("--pairings", nargs="*", choices=pairings + ["imagemagick"],
                         default=pairings, help="imagemagick: the save against ImageMagick's, "
                         "which takes seconds a run, only when asked for")
@@ -232,6 +304,17 @@ def main():
         all_colours_pairing(report, tools, skin, all_colours, args.runs, work)
     if "imagemagick" in args.pairings:
         imagemagick_pairing(report, tools, skin, args.runs, work)
+    if "numpy-save" in args.pairings or "shuffled" in args.pairings:
+        tools.need_batch(work)
+    if "numpy-save" in args.pairings:
+        numpy_save_pairing(report, tools, skin, args.runs, work, [], "all cores", 8, True)
+        numpy_save_pairing(report, tools, skin, args.runs, work, TWO_CORES, "2 cores", 5, False)
+    if "shuffled" in args.pairings:
+        shuffled = os.path.join(work, "all_colours_shuffled.bmp")
+        if not os.path.exists(shuffled):
+            print(f"making {shuffled}", file=sys.stderr)
+            subprocess.run([PYTHON, tools.jobs, "write-all-shuffled", shuffled], check=True)
+        shuffled_colours_pairing(report, tools, skin, shuffled, args.runs, work)
     report.print()
     print(f"\nmachine after: {machine()}")
     return 0

@@ -11,6 +11,13 @@
   save-pil SKIN OUT.bmp     the save as Pillow composes it: getcolors, the 256 most frequent
                             as the palette, quantize without dithering, save as 8-bit BMP,
                             read back
+  save-numpy SKIN OUT.bmp   the same save exactly, as numpy and scipy do it fastest: the census
+                            by bincount over packed colours, the 256 most frequent, each
+                            distinct colour's nearest entry from a KD-tree over the palette
+                            (scipy's cKDTree), every pixel through a 2**24 lookup table, saved
+                            as 8-bit BMP by Pillow, read back
+  write-all-shuffled OUT    a 4096 x 4096 24-bit BMP holding each of the 2**24 colours once,
+                            in an order shuffled with a fixed seed
 """
 import sys
 from operator import itemgetter
@@ -32,6 +39,46 @@ def census_numpy(path):
     colours = np.flatnonzero(counts)
     order = np.lexsort((colours, -counts[colours]))
     return colours[order]
+
+
+def packed_pixels(path):
+    import numpy as np
+    pixels = np.asarray(rgb(path))
+    packed = ((pixels[..., 0].astype(np.uint32) << 16) | (pixels[..., 1].astype(np.uint32) << 8)
+              | pixels[..., 2])
+    return packed
+
+
+def channels(packed):
+    import numpy as np
+    return np.stack([(packed >> 16) & 255, (packed >> 8) & 255, packed & 255], axis=-1)
+
+
+def save_numpy(path, out):
+    import numpy as np
+    from PIL import Image
+    from scipy.spatial import cKDTree
+    packed = packed_pixels(path)
+    counts = np.bincount(packed.ravel(), minlength=1 << 24)
+    colours = np.flatnonzero(counts)
+    wanted = min(256, len(colours))
+    top = np.argpartition(-counts[colours], wanted - 1)[:wanted]
+    palette = colours[top[np.argsort(-counts[colours[top]], kind="stable")]]
+    _, nearest = cKDTree(channels(palette)).query(channels(colours))
+    table = np.zeros(1 << 24, np.uint8)
+    table[colours] = nearest
+    image = Image.fromarray(table[packed], "P")
+    entries = channels(palette).astype(np.uint8).ravel().tolist()
+    image.putpalette(entries + [0] * (768 - len(entries)))
+    image.save(out, "BMP")
+    Image.open(out).load()
+
+
+def write_all_shuffled(out):
+    import numpy as np
+    from PIL import Image
+    colours = np.random.default_rng(28).permutation(1 << 24).astype(np.uint32)
+    Image.fromarray(channels(colours.reshape(4096, 4096)).astype(np.uint8), "RGB").save(out, "BMP")
 
 
 def save_pil(path, out):
@@ -58,6 +105,10 @@ def main(argv):
         census_numpy(argv[2])
     elif job == "save-pil":
         save_pil(argv[2], argv[3])
+    elif job == "save-numpy":
+        save_numpy(argv[2], argv[3])
+    elif job == "write-all-shuffled":
+        write_all_shuffled(argv[2])
     else:
         sys.exit(__doc__)
     return 0
