@@ -19,9 +19,10 @@ int main(int, char** argv) {
     setApplicationTitle(QStringLiteral("gorvik"));
     installFontSubstitutes();
 
-    Form1 = new TForm1;
+    TUserDesktop desktop;
+    Form1 = new TForm1(desktop);
     QApplication::setWindowIcon(Form1->windowIcon());
-    showpal = new Tshowpal; // hidden until the first colour census
+    showpal = new Tshowpal(desktop); // hidden until the first colour census
     Form1->show();
     const int exitCode = QApplication::exec();
 

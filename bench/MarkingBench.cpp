@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BenchDesktop.h"
 #include "GeneratedSkins.h"
 #include "imaging/MarkBrightness.h"
 #include "imaging/PaintingRun.h"
@@ -64,7 +65,8 @@ void BM_PaintingRunPixels(benchmark::State& state) {
 // The whole painting command as the button runs it: the checks, the undo copy of the 4096 skin,
 // 10,000 transfers through peintlekill and the view's repaint.
 void BM_PaintingCommand(benchmark::State& state) {
-    TForm1 form;
+    BenchDesktop desktop;
+    TForm1 form(desktop);
     form.state.skin = std::make_unique<TBitmap>(generatedSkin(kSkinSide, 6.0, 42));
     form.state.mark = std::make_unique<TBitmap>(roundel());
     form.state.markorig = std::make_unique<TBitmap>(*form.state.mark);
@@ -94,7 +96,8 @@ void BM_BrightnessPixels(benchmark::State& state) {
 
 // The same change through the track bar's handler, with the preview's repaint.
 void BM_BrightnessHandler(benchmark::State& state) {
-    TForm1 form;
+    BenchDesktop desktop;
+    TForm1 form(desktop);
     form.state.mark = std::make_unique<TBitmap>(roundel(TPixelFormat::pf24bit, 256));
     form.state.markorig = std::make_unique<TBitmap>(*form.state.mark);
     int position = 11;

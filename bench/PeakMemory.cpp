@@ -12,9 +12,9 @@
 // Figures are resident sizes in MiB above the process's own before the skin was read, the
 // peak taken from getrusage and, for the save, from the kernel's peak counter reset after the
 // load.
+#include "BenchDesktop.h"
 #include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
-#include "platform/desktop/Seams.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 
@@ -96,18 +96,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    QString error;
-    setMessageBoxScript([&](const MessageBoxCall& call) { error = call.text; });
+    BenchDesktop desktop;
+    const QString& error = desktop.message;
     const QString saved = args.size() > 3 ? args[3] : file + QStringLiteral(".saved.bmp");
-    setDialogScript([&](const TPictureDialog& dialog) {
-        return std::optional(dialog.kind() == TDialogKind::OpenPicture ? file : saved);
-    });
-    auto* form = new TForm1;
+    desktop.openFile = file;
+    desktop.saveFile = saved;
+    auto* form = new TForm1(desktop);
     Form1 = form;
-    showpal = new Tshowpal;
+    showpal = new Tshowpal(desktop);
 
     const double before = statusBytes("VmRSS:");
-    runHandler([&] { form->lskinClick(form->lskin); });
+    runHandler(desktop, [&] { form->lskinClick(form->lskin); });
     if (!error.isEmpty()) return fail(error);
     std::printf("load: peak %.0f MiB above the start (skin %d x %d, %.0f MiB of pixels)\n",
                 (peakResident() - before) / kMiB, form->state.skin->width(),
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
     if (command != QStringLiteral("save")) return 0;
 
     resetPeak();
-    runHandler([&] { form->savenewClick(form->savenew); });
+    runHandler(desktop, [&] { form->savenewClick(form->savenew); });
     if (!error.isEmpty()) return fail(error);
     std::printf("save: peak %.0f MiB above the start (%d colours after the save)\n",
                 (statusBytes("VmHWM:") - before) / kMiB, form->state.palmaker->Count());

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BenchDesktop.h"
 #include "GeneratedSkins.h"
 #include "imaging/NearestPalette.h"
 #include "imaging/PerceptualPalette.h"
 #include "imaging/RankedPalette.h"
 #include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
-#include "platform/desktop/Seams.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 
@@ -37,38 +37,34 @@ void BM_NearestCopy(benchmark::State& state, const TBitmap& (*skinOf)()) {
 class SaveRun {
 public:
     SaveRun() {
-        setDialogScript([this](const TPictureDialog&) { return std::optional(file()); });
-        setMessageBoxScript([this](const MessageBoxCall& call) { error_ = call.text; });
+        desktop_.saveFile = dir_.filePath(QStringLiteral("saved.bmp"));
         Form1 = &form_;
         showpal = &palette_;
     }
     ~SaveRun() {
         showpal = nullptr;
         Form1 = nullptr;
-        setDialogScript({});
-        setMessageBoxScript({});
     }
 
     EditorState& editor() { return form_.state; }
 
     // Saves, and tells the benchmark when the save failed.
     void save(benchmark::State& state, PaletteKind kind = PaletteKind::frequent) {
-        runHandler([this, kind] {
+        runHandler(desktop_, [this, kind] {
             if (kind == PaletteKind::perceptual)
                 form_.Saveperceptual1Click(form_.Saveperceptual1);
             else
                 form_.savenewClick(form_.savenew);
         });
-        if (!error_.isEmpty()) state.SkipWithError(error_.toStdString().c_str());
+        if (!desktop_.message.isEmpty())
+            state.SkipWithError(desktop_.message.toStdString().c_str());
     }
 
 private:
-    QString file() const { return dir_.filePath(QStringLiteral("saved.bmp")); }
-
     QTemporaryDir dir_;
-    TForm1 form_;
-    Tshowpal palette_;
-    QString error_;
+    BenchDesktop desktop_;
+    TForm1 form_{desktop_};
+    Tshowpal palette_{desktop_};
 };
 
 // The perceptual palette alone, with the nearest entry of every colour of the census.

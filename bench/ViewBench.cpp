@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BenchDesktop.h"
 #include "platform/desktop/Controls.h"
 #include "ui/Unit1.h"
 
@@ -11,7 +12,8 @@ namespace {
 // One repaint of the view with a 4096 x 4096 skin scrolled to its middle: the skin rows that
 // fall into the view are copied, the selection outline drawn over them.
 void BM_ViewRepaint4096(benchmark::State& state) {
-    TForm1 form;
+    BenchDesktop desktop;
+    TForm1 form(desktop);
     auto big = std::make_unique<TBitmap>();
     big->setSize(4096, 4096);
     form.state.skin = std::move(big);

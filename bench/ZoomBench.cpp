@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "BenchDesktop.h"
 #include "platform/desktop/Controls.h"
 #include "ui/Unit1.h"
 
@@ -10,7 +11,8 @@ namespace {
 // One redraw of the zoom box, as every mouse move over the view makes it, at the factor given:
 // zoom 1 has the most cells (203 x 102), zoom 30 the fewest and largest.
 void BM_ZoomPaint(benchmark::State& state) {
-    TForm1 form;
+    BenchDesktop desktop;
+    TForm1 form(desktop);
     auto big = std::make_unique<TBitmap>();
     big->setSize(1024, 1024);
     for (int y = 0; y < 1024; ++y)

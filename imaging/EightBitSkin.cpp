@@ -21,11 +21,11 @@ std::vector<TColor> saveEightBitSkin(TBitmap& skin, const Tmakepalette& census,
                                      const EightBitSave& how) {
     TBitmap eightBit =
         eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade, how.kind);
-    eightBit.saveToFile(fileName, how.existing);
+    eightBit.saveToFile(fileName, how.existing, how.observer);
     if (how.readBack) {
         // Read back into the 8-bit copy, not the skin: a file emptied or replaced in the
         // meantime leaves the skin as it was.
-        readSavedFileBack(fileName, eightBit, skin);
+        readSavedFileBack(fileName, eightBit, skin, how.observer);
         takeSavedPixels(skin, eightBit);
     }
     return eightBit.palette();
@@ -51,8 +51,9 @@ TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const Pain
     return indexed;
 }
 
-void readSavedFileBack(const QString& fileName, TBitmap& written, const TBitmap& skin) {
-    written.reloadFromFile(fileName);
+void readSavedFileBack(const QString& fileName, TBitmap& written, const TBitmap& skin,
+                       TFileObserver* observer) {
+    written.reloadFromFile(fileName, observer);
     if (written.width() != skin.width() || written.height() != skin.height())
         throw EPlatformError(QStringLiteral("File \"%1\" no longer holds the picture just saved")
                                  .arg(QDir::toNativeSeparators(fileName)));

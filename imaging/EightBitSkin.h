@@ -15,6 +15,7 @@
 #include <vector>
 
 class ColorScratch;
+class TFileObserver;
 
 // Which palette a save writes: the skin's most frequent colours (rankedPalette, each pixel at
 // its nearest entry in RGB), or the perceptual palette (perceptualPalette, each pixel at its
@@ -36,6 +37,7 @@ struct EightBitSave {
     bool readBack = true;
     std::function<void()> paletteMade; // runs once the palette is made, before the pixels are
                                        // copied (the window tells the user there)
+    TFileObserver* observer = nullptr; // told of the write and of every read back, when given
 };
 
 // Writes `skin` to `fileName` as an 8-bit BMP with the palette of `how.kind` (eightBitSkin
@@ -60,8 +62,9 @@ TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const Pain
 // Reads the file back into `written`, the bitmap the save wrote to it, into its own pixel memory
 // where the file still holds that picture. Raises EPlatformError with the reader's message, or
 // "File "<name>" no longer holds the picture just saved" when the picture read (an emptied file
-// reads as an empty one) is not the size of `skin`.
-void readSavedFileBack(const QString& fileName, TBitmap& written, const TBitmap& skin);
+// reads as an empty one) is not the size of `skin`. The observer, if any, hears of every read.
+void readSavedFileBack(const QString& fileName, TBitmap& written, const TBitmap& skin,
+                       TFileObserver* observer = nullptr);
 
 // The skin takes the pixels read back, held in 24 bits, converted into the skin's own memory.
 void takeSavedPixels(TBitmap& skin, const TBitmap& readBack);

@@ -20,13 +20,15 @@ using Handler = void (TForm1::*)(QObject*);
 // Every binding runs its handler through runHandler, so a platform error ends the handler and
 // reaches the application's error box.
 void bindClick(TForm1* form, QAbstractButton* button, Handler handler) {
-    QObject::connect(button, &QAbstractButton::clicked, form,
-                     [form, button, handler] { runHandler([&] { (form->*handler)(button); }); });
+    QObject::connect(button, &QAbstractButton::clicked, form, [form, button, handler] {
+        runHandler(form->desktop, [&] { (form->*handler)(button); });
+    });
 }
 
 void bindTrigger(TForm1* form, QAction* item, Handler handler) {
-    QObject::connect(item, &QAction::triggered, form,
-                     [form, item, handler] { runHandler([&] { (form->*handler)(item); }); });
+    QObject::connect(item, &QAction::triggered, form, [form, item, handler] {
+        runHandler(form->desktop, [&] { (form->*handler)(item); });
+    });
 }
 
 // A paint box runs its paint and mouse handlers through runHandler itself.
@@ -36,14 +38,15 @@ void bindPaint(TForm1* form, TPaintBox* box, Handler handler) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(TDesktop& desktop, TFileObserver* files, QWidget* parent)
+    : QMainWindow(parent), desktop(desktop), files(files) {
     installFontSubstitutes();
     setUpWindow();
     createControls();
     setTabOrders();
     createMenus();
     bindEvents();
-    runHandler([this] { FormCreate(this); });
+    runHandler(desktop, [this] { FormCreate(this); });
 }
 
 TForm1::~TForm1() {
@@ -76,8 +79,10 @@ void TForm1::bindEvents() {
     bindClick(this, down, &TForm1::downClick);
     bindClick(this, left, &TForm1::leftClick);
     bindClick(this, right, &TForm1::rightClick);
-    connect(sb1, &QScrollBar::valueChanged, this, [this] { runHandler([&] { sb1Change(sb1); }); });
-    connect(sb2, &QScrollBar::valueChanged, this, [this] { runHandler([&] { sb2Change(sb2); }); });
+    connect(sb1, &QScrollBar::valueChanged, this,
+            [this] { runHandler(desktop, [&] { sb1Change(sb1); }); });
+    connect(sb2, &QScrollBar::valueChanged, this,
+            [this] { runHandler(desktop, [&] { sb2Change(sb2); }); });
 
     bindClick(this, Button1, &TForm1::Button1Click);
     bindTrigger(this, resetselection1, &TForm1::Button1Click);
@@ -90,7 +95,7 @@ void TForm1::bindEvents() {
     bindClick(this, loadkill, &TForm1::loadkillClick);
     bindPaint(this, PaintBox2, &TForm1::PaintBox2Paint);
     connect(brightness, &QSlider::valueChanged, this,
-            [this] { runHandler([&] { brightnessChange(brightness); }); });
+            [this] { runHandler(desktop, [&] { brightnessChange(brightness); }); });
     for (TPaintBox* box : {st1, st2})
         box->setOnMouseDown(
             [this, box](TMouseButton button, int x, int y) { st1MouseDown(box, button, x, y); });

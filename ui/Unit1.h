@@ -4,13 +4,14 @@
 
 #include "imaging/EightBitSkin.h"
 #include "platform/desktop/Controls.h"
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
 #include "ui/EditorState.h"
 
 #include <QMainWindow>
 #include <memory>
 
+class TFileObserver;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -31,8 +32,13 @@ void installFontSubstitutes();
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Dialogs, boxes, the shell and the cursor go to `desktop`; `files`, if any, hears of every
+    // bitmap file the window reads and writes. Both outlive the window.
+    explicit TForm1(TDesktop& desktop, TFileObserver* files = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    TDesktop& desktop;
+    TFileObserver* const files;
 
     // ---- controls, grouped by concern; createControls makes them in layout order ----
 

@@ -79,8 +79,9 @@ QCheckBox* checkBox(QWidget* parent, const char* name, int left, int top, int wi
     return place(new QCheckBox(caption, parent), name, left, top, width, height);
 }
 
-TPaintBox* paintBox(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    return place(new TPaintBox(parent), name, left, top, width, height);
+TPaintBox* paintBox(QWidget* parent, TDesktop& desktop, const char* name, int left, int top,
+                    int width, int height) {
+    return place(new TPaintBox(parent, desktop), name, left, top, width, height);
 }
 
 TShape* shape(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -128,7 +129,7 @@ void TForm1::setUpWindow() {
 }
 
 void TForm1::createControls() {
-    PaintBox1 = paintBox(client, "PaintBox1", 8, 64, 425, 369);
+    PaintBox1 = paintBox(client, desktop, "PaintBox1", 8, 64, 425, 369);
     PaintBox1->setBoxCursor(crCross);
 
     Panel1 = place(new QFrame(client), "Panel1", 0, 0, 689, 41);
@@ -147,7 +148,7 @@ void TForm1::createControls() {
     sb2 = scrollBar(client, "sb2", Qt::Vertical, 440, 64, 16, 369);
 
     GroupBox2 = groupBox(client, "GroupBox2", 464, 328, 225, 241, QStringLiteral("Paint item"));
-    PaintBox2 = paintBox(GroupBox2, "PaintBox2", 16, 40, 193, 57);
+    PaintBox2 = paintBox(GroupBox2, desktop, "PaintBox2", 16, 40, 193, 57);
     Label1 = label(GroupBox2, "Label1", 16, 184, 40, 13, QStringLiteral("Number:"));
     Label3 = label(GroupBox2, "Label3", 144, 104, 65, 13, QStringLiteral("set brightness"));
     kills = place(new QLineEdit(QStringLiteral("1"), GroupBox2), "kills", 72, 180, 33, 21);
@@ -170,13 +171,13 @@ void TForm1::createControls() {
     GroupBox4->setToolTip(QStringLiteral("choose one style of painting"));
     Shape2 = shape(GroupBox4, "Shape2", 8, 64, 49, 41);
     Shape1 = shape(GroupBox4, "Shape1", 8, 16, 49, 41);
-    st1 = paintBox(GroupBox4, "st1", 8, 16, 49, 41);
+    st1 = paintBox(GroupBox4, desktop, "st1", 8, 16, 49, 41);
     st1->setBoxCursor(crHandPoint);
-    st2 = paintBox(GroupBox4, "st2", 8, 64, 49, 41);
+    st2 = paintBox(GroupBox4, desktop, "st2", 8, 64, 49, 41);
     st2->setBoxCursor(crHandPoint);
 
     GroupBox3 = groupBox(client, "GroupBox3", 464, 144, 225, 177, QStringLiteral("zoom "));
-    zoombox = paintBox(GroupBox3, "zoombox", 8, 16, 201, 121);
+    zoombox = paintBox(GroupBox3, desktop, "zoombox", 8, 16, 201, 121);
     lezoom = label(GroupBox3, "lezoom", 160, 144, 20, 24, QStringLiteral("10"));
     lezoom->setFont(formFont(20));
     Label2 = label(GroupBox3, "Label2", 144, 144, 10, 24, QStringLiteral("x"));

@@ -12,12 +12,12 @@ constexpr int kUnchangedBrightness = 10;
 } // namespace
 
 void TForm1::loadkillClick(QObject*) {
-    if (!openkill1.execute(this)) return;
+    if (!openkill1.execute(desktop, this)) return;
     // The file is read once into an image of its own, and the two images take their places
     // only when it has been read: a file that cannot be read leaves the mark loaded before, and
     // the working copy and the original always have the same size and format.
     auto loaded = std::make_unique<TBitmap>();
-    loaded->loadFromFile(openkill1.fileName());
+    loaded->loadFromFile(openkill1.fileName(), files);
     auto original = std::make_unique<TBitmap>(*loaded);
     state.mark = std::move(loaded);
     state.markorig = std::move(original);

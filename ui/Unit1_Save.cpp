@@ -27,17 +27,20 @@ constexpr int kMaxSwatchRows = 1638;
 // also when an error cuts it short.
 class HourGlass {
 public:
-    HourGlass() { setScreenCursor(crHourGlass); }
+    explicit HourGlass(TDesktop& desktop) : desktop_(desktop) {
+        desktop_.setScreenCursor(crHourGlass);
+    }
     ~HourGlass() { restore(); }
     HourGlass(const HourGlass&) = delete;
     HourGlass& operator=(const HourGlass&) = delete;
 
     void restore() {
-        if (busy_) setScreenCursor(crDefault);
+        if (busy_) desktop_.setScreenCursor(crDefault);
         busy_ = false;
     }
 
 private:
+    TDesktop& desktop_;
     bool busy_ = true;
 };
 
@@ -63,10 +66,10 @@ void TForm1::saveSkin(PaletteKind kind) {
         sb->setPanelText(1, noSkinMessage());
         return;
     }
-    if (!SavePictureDialog1.execute(this)) return;
+    if (!SavePictureDialog1.execute(desktop, this)) return;
     const QString name = savedSkinName(SavePictureDialog1.fileName());
 
-    HourGlass hourGlass;
+    HourGlass hourGlass(desktop);
     showProgress();
     sb->setPanelText(0, QStringLiteral("detecting all colors..."));
     showProgress();
@@ -76,6 +79,7 @@ void TForm1::saveSkin(PaletteKind kind) {
     EightBitSave how;
     how.kind = kind;
     how.workers = workersWithAllCores(*state.skin);
+    how.observer = files;
     how.paletteMade = [this] {
         sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
         showProgress();

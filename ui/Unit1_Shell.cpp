@@ -30,7 +30,7 @@ private:
 } // namespace
 
 void TForm1::bindActivation() {
-    new ActivationWatcher(this, [this] { runHandler([this] { FormActivate(this); }); });
+    new ActivationWatcher(this, [this] { runHandler(desktop, [this] { FormActivate(this); }); });
 }
 
 void TForm1::FormActivate(QObject*) {
@@ -45,8 +45,8 @@ void TForm1::exit1Click(QObject*) {
 // The page lies beside the executable, whatever the working directory is.
 void TForm1::openhelpfile1Click(QObject*) {
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help file.htm");
-    shellOpenDocument(this, path, [] {
-        showMessageBox(QStringLiteral("pas de navigateurs disponibles"), applicationTitle(),
-                       TMessageIcon::None);
+    desktop.openDocument(this, path, [this] {
+        desktop.showMessage({QStringLiteral("pas de navigateurs disponibles"), applicationTitle(),
+                             TMessageIcon::None});
     });
 }

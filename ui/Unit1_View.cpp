@@ -12,12 +12,12 @@ constexpr int kNavigationStep = 50;
 } // namespace
 
 void TForm1::lskinClick(QObject*) {
-    if (!openpic.execute(this)) return;
+    if (!openpic.execute(desktop, this)) return;
     if (showpal) showpal->close();
     // The file is read into an image of its own, so a file that cannot be read leaves the
     // current skin, the view and the bars as they were.
     auto loaded = std::make_unique<TBitmap>();
-    loaded->loadFromFile(openpic.fileName());
+    loaded->loadFromFile(openpic.fileName(), files);
     state.skin = std::move(loaded);
     // The undo copy belongs to the skin it was taken from; undo must not bring that one back in
     // place of the skin just loaded.

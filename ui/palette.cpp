@@ -4,7 +4,7 @@
 
 Tshowpal* showpal = nullptr;
 
-Tshowpal::Tshowpal(QWidget* parent) : QWidget(parent) {
+Tshowpal::Tshowpal(TDesktop& desktop, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("showpal"));
     setWindowTitle(QStringLiteral("Palette"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -15,7 +15,7 @@ Tshowpal::Tshowpal(QWidget* parent) : QWidget(parent) {
     move(34, 126);
     setAutoFillBackground(true); // the Window role: the button face
 
-    couleurs = new TPaintBox(this);
+    couleurs = new TPaintBox(this, desktop);
     couleurs->setObjectName(QStringLiteral("couleurs"));
     couleurs->setGeometry(8, 8, 160, 273);
     couleurs->setOnPaint([this] { couleursPaint(couleurs); });

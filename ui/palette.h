@@ -10,7 +10,8 @@
 class Tshowpal : public QWidget {
     Q_OBJECT
 public:
-    explicit Tshowpal(QWidget* parent = nullptr);
+    // The paint box shows its errors on `desktop`.
+    explicit Tshowpal(TDesktop& desktop, QWidget* parent = nullptr);
 
     TPaintBox* couleurs = nullptr;
 
@@ -19,6 +20,7 @@ public:
     // The swatch picture that couleurs shows; null shows nothing. The caller keeps the picture
     // alive until it gives another.
     void setSwatches(const TBitmap* picture) { swatches_ = picture; }
+    const TBitmap* swatches() const { return swatches_; }
 
 private:
     const TBitmap* swatches_ = nullptr;

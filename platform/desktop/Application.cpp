@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
 
-#include "platform/desktop/Seams.h"
 #include "platform/image/Errors.h"
 
 #include <QCoreApplication>
@@ -31,8 +30,9 @@ QString errorBoxText(const QString& message) {
     return message;
 }
 
-void showApplicationError(const std::exception& error) {
-    showMessageBox(errorBoxText(errorMessage(error)), applicationTitle(), TMessageIcon::Error);
+void showApplicationError(TDesktop& desktop, const std::exception& error) {
+    desktop.showMessage(
+        {errorBoxText(errorMessage(error)), applicationTitle(), TMessageIcon::Error});
 }
 
 namespace {

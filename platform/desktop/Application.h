@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "platform/desktop/Desktop.h"
+
 #include <QString>
 #include <exception>
 #include <stdexcept>
@@ -16,20 +18,21 @@ QString applicationTitle();
 // error handler has always done.
 QString errorBoxText(const QString& message);
 
-// The application's default error handler: the message in a box with an error icon, titled with
-// the application title. Memory that ran short says so in words. The program goes on afterwards.
-void showApplicationError(const std::exception& error);
+// The application's default error handler: the message in a box on the desktop with an error
+// icon, titled with the application title. Memory that ran short says so in words. The program
+// goes on afterwards.
+void showApplicationError(TDesktop& desktop, const std::exception& error);
 
 // Runs one event handler. An error raised inside it stops the handler there, reaches the
-// default error handler and never unwinds into Qt. Every handler the program binds runs
-// through here, so no handler needs a try/catch of its own.
-template <class Handler> void runHandler(Handler&& handler) noexcept {
+// default error handler on `desktop` and never unwinds into Qt. Every handler the program binds
+// runs through here, so no handler needs a try/catch of its own.
+template <class Handler> void runHandler(TDesktop& desktop, Handler&& handler) noexcept {
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& error) {
-        showApplicationError(error);
+        showApplicationError(desktop, error);
     } catch (...) {
-        showApplicationError(std::runtime_error("Unknown error"));
+        showApplicationError(desktop, std::runtime_error("Unknown error"));
     }
 }
 

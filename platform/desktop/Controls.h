@@ -6,7 +6,7 @@
 // drawing areas whose displayed pixels can be read back, rectangle shapes, a status bar with
 // fixed panels, and the integer tag every control carries.
 
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
 
 #include <QWidget>
@@ -53,11 +53,12 @@ using TPaintEvent = std::function<void()>;
 // A windowless drawing area. It keeps what it displays in a 24-bit surface the size of the box,
 // so the pixels shown can be read back at any time (-1 outside the box). Clearing the box
 // fills it with its parent's background and paints any shape that lies beneath it, as a
-// windowless control shows what is under it.
+// windowless control shows what is under it. Its paint and mouse handlers run through
+// runHandler, their errors shown on `desktop`.
 class TPaintBox : public QWidget {
     Q_OBJECT
 public:
-    explicit TPaintBox(QWidget* parent);
+    TPaintBox(QWidget* parent, TDesktop& desktop);
 
     // Drawing on the box; every drawing shows on the screen at the next screen update.
     TCanvas& canvas();
@@ -97,7 +98,9 @@ private:
     void clearSurface();
     bool isOver(const QMouseEvent* event) const;
     bool takes(const QMouseEvent* event);
+    void report(const TMouseEvent& handler, TMouseButton button, const QMouseEvent* event);
 
+    TDesktop& desktop_;
     TBitmap surface_;
     bool stale_ = true; // the paint handler has still to run for the current contents
     TPaintEvent onPaint_;

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 
 #include <Qt>
 

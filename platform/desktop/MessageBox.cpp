@@ -1,30 +1,15 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
+TUserDesktop::TUserDesktop(TFileObserver* previewReads) : previewReads_(previewReads) {}
 
-MessageBoxScript& messageBoxScript() {
-    static MessageBoxScript script;
-    return script;
-}
-
-} // namespace
-
-void setMessageBoxScript(MessageBoxScript script) {
-    messageBoxScript() = std::move(script);
-}
-
-void showMessageBox(const QString& text, const QString& caption, TMessageIcon icon) {
-    if (messageBoxScript()) {
-        messageBoxScript()({text, caption, icon});
-        return;
-    }
-    QMessageBox box(icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok, QApplication::activeWindow());
+void TUserDesktop::showMessage(const MessageBoxCall& call) {
+    QMessageBox box(call.icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    call.caption, call.text, QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

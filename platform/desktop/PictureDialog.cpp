@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/RegularFile.h"
@@ -18,11 +18,6 @@ constexpr int kPreviewSide = 160;
 // Larger pictures get no preview: a 2048 x 2048 skin still does, and decoding it takes a few
 // hundredths of a second and 16 MiB.
 constexpr qint64 kMaxPreviewPixels = 4 * 1024 * 1024;
-
-DialogScript& dialogScript() {
-    static DialogScript script;
-    return script;
-}
 
 // "description|pattern|description|pattern..." as Qt's name filters, "description (patterns)".
 QStringList nameFilters(const QString& filter) {
@@ -43,10 +38,10 @@ QStringList nameFilters(const QString& filter) {
 // be read as a picture, for whatever reason, or holds more than kMaxPreviewPixels: the box is
 // small, and a picking click must cost little and never fail. The file is read the way a load
 // reads it, so a FIFO or a device is never opened for reading.
-QPixmap previewOf(const QString& path) {
+QPixmap previewOf(const QString& path, TFileObserver* reads) {
     if (path.isEmpty()) return {};
     try {
-        TRegularFile file(path);
+        TRegularFile file(path, reads);
         const QSize size = readBmpSize(file);
         if (size.isEmpty() || qint64{size.width()} * size.height() > kMaxPreviewPixels) return {};
         if (!file.seek(0)) return {};
@@ -63,18 +58,19 @@ QPixmap previewOf(const QString& path) {
 
 // A preview beside the file list that shows the picture of the file selected in it, at first
 // that of the file offered.
-void addPreview(QFileDialog& dialog, const QString& initialFile) {
+void addPreview(TDesktop& desktop, QFileDialog& dialog, const QString& initialFile,
+                TFileObserver* reads) {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid) return;
     auto* preview = new QLabel(&dialog);
     preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedSize(kPreviewSide, kPreviewSide);
     preview->setAlignment(Qt::AlignCenter);
-    preview->setPixmap(previewOf(initialFile));
+    preview->setPixmap(previewOf(initialFile, reads));
     grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
-                     [preview](const QString& path) {
-                         runHandler([&] { preview->setPixmap(previewOf(path)); });
+                     [&desktop, preview, reads](const QString& path) {
+                         runHandler(desktop, [&] { preview->setPixmap(previewOf(path, reads)); });
                      });
 }
 
@@ -83,18 +79,18 @@ void addPreview(QFileDialog& dialog, const QString& initialFile) {
 TPictureDialog::TPictureDialog(TDialogKind kind, QString filter)
     : kind_(kind), filter_(std::move(filter)) {}
 
-bool TPictureDialog::execute(QWidget* parent) {
-    if (dialogScript()) {
-        const std::optional<QString> chosen = dialogScript()(*this);
-        if (!chosen) return false;
-        fileName_ = *chosen;
-        return true;
-    }
+bool TPictureDialog::execute(TDesktop& desktop, QWidget* parent) {
+    const std::optional<QString> chosen = desktop.choosePicture(*this, parent);
+    if (!chosen) return false;
+    fileName_ = *chosen;
+    return true;
+}
 
+std::optional<QString> TUserDesktop::choosePicture(const TPictureDialog& picture, QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(nameFilters(filter_));
-    if (kind_ == TDialogKind::OpenPicture) {
+    dialog.setNameFilters(nameFilters(picture.filter()));
+    if (picture.kind() == TDialogKind::OpenPicture) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
     } else {
@@ -102,20 +98,15 @@ bool TPictureDialog::execute(QWidget* parent) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setDefaultSuffix(QString());
     }
-    if (!fileName_.isEmpty()) {
-        const QFileInfo last(fileName_);
+    if (!picture.fileName().isEmpty()) {
+        const QFileInfo last(picture.fileName());
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.absoluteFilePath());
     }
-    addPreview(dialog, fileName_);
+    addPreview(*this, dialog, picture.fileName(), previewReads_);
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return false;
-    fileName_ = chosen.first();
-    return true;
-}
-
-void setDialogScript(DialogScript script) {
-    dialogScript() = std::move(script);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.first();
 }

@@ -1,21 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/CursorShape.h"
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-
-namespace {
-
-TCursor currentCursor = crDefault;
-
-CursorScript& cursorScript() {
-    static CursorScript script;
-    return script;
-}
-
-} // namespace
 
 Qt::CursorShape cursorShape(TCursor cursor) {
     switch (cursor) {
@@ -30,7 +19,7 @@ Qt::CursorShape cursorShape(TCursor cursor) {
     }
 }
 
-void setScreenCursor(TCursor cursor) {
+void TUserDesktop::setScreenCursor(TCursor cursor) {
     if (cursor == crDefault) {
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
@@ -40,14 +29,5 @@ void setScreenCursor(TCursor cursor) {
     } else {
         QGuiApplication::setOverrideCursor(QCursor(cursorShape(cursor)));
     }
-    currentCursor = cursor;
-    if (cursorScript()) cursorScript()(cursor);
-}
-
-TCursor screenCursor() {
-    return currentCursor;
-}
-
-void setCursorScript(CursorScript script) {
-    cursorScript() = std::move(script);
+    cursor_ = cursor;
 }

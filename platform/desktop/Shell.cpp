@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,17 +16,6 @@
 
 namespace {
 
-ShellScript& shellScript() {
-    static ShellScript script;
-    return script;
-}
-
-// The launcher a test named; none for the platform's own way.
-QString& documentLauncher() {
-    static QString program;
-    return program;
-}
-
 #ifdef Q_OS_WIN
 // The shell starts the program registered for the document and answers at once: a value above
 // 32 when it did.
@@ -39,21 +28,18 @@ bool shellExecuteOpen(const QString& path) {
 }
 #endif
 
-// How long the launcher's end still tells whether the page opened. A launcher that cannot hand
-// the page over ends at once (xdg-open with 3 when no program takes it); one that has handed it
-// over may stay for the viewer's whole run, and its end then says nothing about the page.
-std::chrono::milliseconds& launcherVerdictTime() {
-    static std::chrono::milliseconds time = kLauncherVerdictTime;
-    return time;
-}
-
 // Runs the launcher for one document and reports a failure when the launcher cannot start or
 // ends in failure within the verdict time; after that the page counts as opened. The window
 // goes on meanwhile. It removes itself once the launcher has ended.
+//
+// The verdict time: a launcher that cannot hand the page over ends at once (xdg-open with 3
+// when no program takes it); one that has handed it over may stay for the viewer's whole run,
+// and its end then says nothing about the page.
 class LauncherWatch : public QObject {
 public:
-    LauncherWatch(QObject* owner, std::function<void()> onFailure)
-        : QObject(owner), launcher_(new QProcess(this)), onFailure_(std::move(onFailure)) {
+    LauncherWatch(QObject* owner, TDesktop& desktop, std::function<void()> onFailure)
+        : QObject(owner), desktop_(desktop), launcher_(new QProcess(this)),
+          onFailure_(std::move(onFailure)) {
         launcher_->setProcessChannelMode(QProcess::ForwardedChannels);
         connect(launcher_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart) return;
@@ -69,8 +55,8 @@ public:
     // A launcher still running when the owner goes is stopped; its end is no failure to show.
     ~LauncherWatch() override { launcher_->blockSignals(true); }
 
-    void start(const QString& program, const QString& path) {
-        QTimer::singleShot(launcherVerdictTime(), this, [this] { report(true); });
+    void start(const QString& program, const QString& path, std::chrono::milliseconds verdictTime) {
+        QTimer::singleShot(verdictTime, this, [this] { report(true); });
         launcher_->start(program, {path});
     }
 
@@ -78,9 +64,10 @@ private:
     void report(bool opened) {
         if (reported_) return;
         reported_ = true;
-        if (!opened) runHandler(onFailure_);
+        if (!opened) runHandler(desktop_, onFailure_);
     }
 
+    TDesktop& desktop_;
     QProcess* launcher_;
     std::function<void()> onFailure_;
     bool reported_ = false;
@@ -88,32 +75,26 @@ private:
 
 } // namespace
 
-void setShellScript(ShellScript script) {
-    shellScript() = std::move(script);
+void TUserDesktop::setDocumentLauncher(const QString& program,
+                                       std::chrono::milliseconds verdictTime) {
+    launcher_ = program;
+    verdictTime_ = verdictTime;
 }
 
-void setDocumentLauncher(const QString& program, std::chrono::milliseconds verdictTime) {
-    documentLauncher() = program;
-    launcherVerdictTime() = verdictTime;
-}
-
-void shellOpenDocument(QObject* owner, const QString& path, std::function<void()> onFailure) {
-    if (shellScript()) {
-        if (!shellScript()(path)) runHandler(onFailure);
-        return;
-    }
+void TUserDesktop::openDocument(QObject* owner, const QString& path,
+                                std::function<void()> onFailure) {
     if (!QFileInfo::exists(path)) {
-        runHandler(onFailure);
+        runHandler(*this, onFailure);
         return;
     }
-    QString launcher = documentLauncher();
+    QString launcher = launcher_;
     if (launcher.isEmpty()) {
 #ifdef Q_OS_WIN
-        if (!shellExecuteOpen(path)) runHandler(onFailure);
+        if (!shellExecuteOpen(path)) runHandler(*this, onFailure);
         return;
 #else
         launcher = QStringLiteral("xdg-open");
 #endif
     }
-    (new LauncherWatch(owner, std::move(onFailure)))->start(launcher, path);
+    (new LauncherWatch(owner, *this, std::move(onFailure)))->start(launcher, path, verdictTime_);
 }

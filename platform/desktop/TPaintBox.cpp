@@ -33,12 +33,6 @@ TMouseButton heldButton(Qt::MouseButtons buttons) {
     return TMouseButton::Left;
 }
 
-void report(const TMouseEvent& handler, TMouseButton button, const QMouseEvent* event) {
-    if (!handler) return;
-    const QPoint at = event->position().toPoint();
-    runHandler([&] { handler(button, at.x(), at.y()); });
-}
-
 TColor backgroundOf(const QWidget* parent) {
     const QColor background = parent ? parent->palette().color(parent->backgroundRole())
                                      : QApplication::palette().color(QPalette::Window);
@@ -47,7 +41,7 @@ TColor backgroundOf(const QWidget* parent) {
 
 } // namespace
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+TPaintBox::TPaintBox(QWidget* parent, TDesktop& desktop) : QWidget(parent), desktop_(desktop) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     clearSurface();
@@ -66,7 +60,7 @@ TBitmap& TPaintBox::drawingSurface() {
 void TPaintBox::repaintNow() {
     clearSurface();
     stale_ = false;
-    if (onPaint_) runHandler(onPaint_);
+    if (onPaint_) runHandler(desktop_, onPaint_);
     update();
 }
 
@@ -94,11 +88,17 @@ void TPaintBox::clearSurface() {
 void TPaintBox::paintEvent(QPaintEvent*) {
     if (stale_) {
         stale_ = false;
-        if (onPaint_) runHandler(onPaint_);
+        if (onPaint_) runHandler(desktop_, onPaint_);
     }
     if (surface_.empty()) return;
     QPainter painter(this);
     painter.drawImage(0, 0, surface_.image());
+}
+
+void TPaintBox::report(const TMouseEvent& handler, TMouseButton button, const QMouseEvent* event) {
+    if (!handler) return;
+    const QPoint at = event->position().toPoint();
+    runHandler(desktop_, [&] { handler(button, at.x(), at.y()); });
 }
 
 bool TPaintBox::isOver(const QMouseEvent* event) const {

@@ -4,7 +4,6 @@
 
 #include "platform/image/BmpCodec.h"
 #include "platform/image/Errors.h"
-#include "platform/image/FileHooks.h"
 #include "platform/image/ImageMemory.h"
 #include "platform/image/RegularFile.h"
 #include "platform/image/SafeSave.h"
@@ -371,23 +370,23 @@ void TBitmap::loadFromStream(QIODevice& device) {
     adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
 }
 
-void TBitmap::loadFromFile(const QString& fileName) {
-    readFile(fileName, false);
+void TBitmap::loadFromFile(const QString& fileName, TFileObserver* observer) {
+    readFile(fileName, false, observer);
 }
 
-void TBitmap::reloadFromFile(const QString& fileName) {
-    readFile(fileName, true);
+void TBitmap::reloadFromFile(const QString& fileName, TFileObserver* observer) {
+    readFile(fileName, true, observer);
 }
 
-void TBitmap::readFile(const QString& fileName, bool inPlace) {
-    TRegularFile file(fileName);
+void TBitmap::readFile(const QString& fileName, bool inPlace, TFileObserver* observer) {
+    TRegularFile file(fileName, observer);
     const QString name = nativeName(fileName);
     try {
         try {
             DecodedBmp decoded = inPlace ? readBmpInto(file, image_) : readBmp(file);
             adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
         } catch (const EReadFailure& failure) {
-            file.raiseSeamError();
+            file.raiseObserverError();
             throw EPlatformError(
                 QStringLiteral("Cannot read file \"%1\". %2").arg(name, failure.message()));
         }
@@ -405,8 +404,10 @@ void TBitmap::saveToStream(QIODevice& device) const {
     writeBmp(device, image_, format_);
 }
 
-void TBitmap::saveToFile(const QString& fileName, TExisting existing) const {
-    saveFileSafely(fileName, existing, [this](QIODevice& device) { saveToStream(device); });
+void TBitmap::saveToFile(const QString& fileName, TExisting existing,
+                         TFileObserver* observer) const {
+    saveFileSafely(
+        fileName, existing, [this](QIODevice& device) { saveToStream(device); }, {}, observer);
 }
 
 void TBitmap::loadFromResourceName(const QString& name) {

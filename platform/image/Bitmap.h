@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+class TFileObserver;
+
 // A bitmap: size, pixel format, pixels and a drawing surface.
 //
 // Storage: the direct formats (24 and 32 bits) keep one 32-bit word per pixel in memory order
@@ -75,17 +77,20 @@ public:
 
     // Reading raises EPlatformError with the reader's message. Exactly the file named is read,
     // and only a regular file; a read that fails or memory that runs short names the file.
-    void loadFromFile(const QString& fileName);
+    // The observer, if any, hears of every read.
+    void loadFromFile(const QString& fileName, TFileObserver* observer = nullptr);
     // The same, reading into the bitmap's own pixel memory where the file's picture has the
     // bitmap's size and storage (no fresh memory for a file read back over its own picture).
     // A read that fails then leaves the size and format as they were and the pixels partly
     // overwritten; otherwise, as for loadFromFile, the bitmap stays as it was.
-    void reloadFromFile(const QString& fileName);
+    void reloadFromFile(const QString& fileName, TFileObserver* observer = nullptr);
     void loadFromStream(QIODevice& device);
     // Writes the file so that a failure never destroys what the name held (SafeSave.h): only a
     // regular file is replaced, the target of a link is the file replaced, and under
-    // TExisting::Keep no file is ever replaced (EFileExists).
-    void saveToFile(const QString& fileName, TExisting existing = TExisting::Replace) const;
+    // TExisting::Keep no file is ever replaced (EFileExists). The observer, if any, hears of
+    // the file once it is in place.
+    void saveToFile(const QString& fileName, TExisting existing = TExisting::Replace,
+                    TFileObserver* observer = nullptr) const;
     void saveToStream(QIODevice& device) const;
     // Reads a bitmap resource built into the program, by name (":/bitmaps/<name>.bmp").
     void loadFromResourceName(const QString& name);
@@ -106,7 +111,7 @@ public:
 
 private:
     void reallocate(int width, int height);
-    void readFile(const QString& fileName, bool inPlace);
+    void readFile(const QString& fileName, bool inPlace, TFileObserver* observer);
     QRgb storedWord(TColor color) const; // the direct formats' word for a colour
 
     int width_ = 0;

@@ -3,7 +3,7 @@
 #include "platform/image/RegularFile.h"
 
 #include "platform/image/Errors.h"
-#include "platform/image/FileHooks.h"
+#include "platform/image/FileObserver.h"
 #include "platform/image/WindowsDeviceName.h"
 
 #include <QDir>
@@ -96,7 +96,8 @@ QString notRegularFileMessage(const QString& fileName) {
     return QStringLiteral("File \"%1\" is not a regular file").arg(nativeName(fileName));
 }
 
-TRegularFile::TRegularFile(const QString& fileName) : name_(fileName) {
+TRegularFile::TRegularFile(const QString& fileName, TFileObserver* observer)
+    : name_(fileName), observer_(observer) {
     // Looked at before the open, which on a device can have effects of its own (a tape rewinds).
     if (isNonRegularTarget(fileName)) throw EPlatformError(notRegularFileMessage(fileName));
     const int fd = openRegularForReading(fileName);
@@ -106,20 +107,21 @@ TRegularFile::TRegularFile(const QString& fileName) : name_(fileName) {
     }
 }
 
-void TRegularFile::raiseSeamError() const {
-    if (seamError_) std::rethrow_exception(seamError_);
+void TRegularFile::raiseObserverError() const {
+    if (observerError_) std::rethrow_exception(observerError_);
 }
 
-// An error must not unwind through QIODevice::read, so one from the seam ends the read as a
-// failed one and waits for raiseSeamError.
+// An error must not unwind through QIODevice::read, so one from the observer ends the read as a
+// failed one and waits for raiseObserverError.
 qint64 TRegularFile::readData(char* data, qint64 maxSize) {
-    if (seamError_) return -1;
+    if (observerError_) return -1;
     const qint64 got = QFile::readData(data, maxSize);
     if (got > 0) bytesRead_ += got;
+    if (!observer_) return got;
     try {
-        fileRead(name_, bytesRead_);
+        observer_->fileRead(name_, bytesRead_);
     } catch (...) {
-        seamError_ = std::current_exception();
+        observerError_ = std::current_exception();
         setErrorString(QStringLiteral("The read was stopped"));
         return -1;
     }

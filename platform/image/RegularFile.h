@@ -9,25 +9,28 @@
 #include <QString>
 #include <exception>
 
+class TFileObserver;
+
 // A regular file opened for reading, unbuffered, so what is read from it is exactly what the
 // reader asks for. The open never waits: anything that is not a regular file (a link is
-// followed) is refused before a byte is read. Every read is reported to the files-read seam.
+// followed) is refused before a byte is read. Every read is reported to the observer, if any.
 class TRegularFile : public QFile {
 public:
     // Raises EPlatformError: "Cannot open file "<name>". <the system's reason>" or the refusal.
-    explicit TRegularFile(const QString& fileName);
+    explicit TRegularFile(const QString& fileName, TFileObserver* observer = nullptr);
 
-    // An error the files-read seam raised inside a read, which the read reported as failed;
-    // raised again here, out of Qt's reach. Does nothing when there was none.
-    void raiseSeamError() const;
+    // An error the observer raised inside a read, which the read reported as failed; raised
+    // again here, out of Qt's reach. Does nothing when there was none.
+    void raiseObserverError() const;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
 
 private:
     QString name_; // QFile forgets the name when it takes an open descriptor
+    TFileObserver* observer_;
     qint64 bytesRead_ = 0;
-    std::exception_ptr seamError_;
+    std::exception_ptr observerError_;
 };
 
 // Refuses a save target that exists and is not a regular file, a link followed; raises

@@ -3,7 +3,7 @@
 #include "platform/image/SafeSave.h"
 
 #include "platform/image/Errors.h"
-#include "platform/image/FileHooks.h"
+#include "platform/image/FileObserver.h"
 #include "platform/image/RegularFile.h"
 
 #include <QBuffer>
@@ -334,7 +334,10 @@ void syncToDisk(QFile& file, const QString& fileName) {
 
 void saveFileSafely(const QString& fileName, TExisting existing,
                     const std::function<void(QIODevice&)>& encode,
-                    const std::function<void()>& beforePlacing) {
+                    const std::function<void()>& beforePlacing, TFileObserver* observer) {
+    const auto placed = [&] {
+        if (observer) observer->fileWritten(fileName);
+    };
     const QString target = savedFileName(fileName);
     checkTarget(fileName, target, existing);
     TNewFile fresh(fileName, target);
@@ -347,7 +350,7 @@ void saveFileSafely(const QString& fileName, TExisting existing,
         encoded.open(QIODevice::WriteOnly);
         encode(encoded);
         writeInPlace(fileName, encoded.data());
-        fileWritten(fileName);
+        placed();
         return;
     }
     QFile& file = fresh.file();
@@ -361,7 +364,7 @@ void saveFileSafely(const QString& fileName, TExisting existing,
     syncToDisk(file, fileName);
     if (beforePlacing) beforePlacing();
     fresh.place(existing);
-    fileWritten(fileName);
+    placed();
 }
 
 void checkSaveWouldStart(const QString& fileName, TExisting existing) {

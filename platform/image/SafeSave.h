@@ -12,6 +12,8 @@
 #include <QString>
 #include <functional>
 
+class TFileObserver;
+
 // What a save does with a file that already has the name.
 enum class TExisting {
     Replace, // replaced, whenever it came
@@ -23,11 +25,12 @@ enum class TExisting {
 // where no new file can be made (or the target is not a regular file, or an existing one cannot
 // be written), "Cannot write file "<name>". <reason>" where the write fails; EFileExists under
 // TExisting::Keep. Only a regular file is replaced; the target of a link is the file replaced,
-// and keeps its permissions. The files-written seam hears of the file once it is in place.
+// and keeps its permissions. The observer, if any, hears of the file once it is in place.
 // `beforePlacing` runs once the new file is complete, just before it takes the name.
 void saveFileSafely(const QString& fileName, TExisting existing,
                     const std::function<void(QIODevice&)>& encode,
-                    const std::function<void()>& beforePlacing = {});
+                    const std::function<void()>& beforePlacing = {},
+                    TFileObserver* observer = nullptr);
 
 // The checks a save makes before its first byte (the target, its folder, the rule on an
 // existing file), raising the error the save would raise; nothing is written or left.

@@ -116,8 +116,7 @@ protected:
         delete showpal;
         showpal = nullptr;
         delete Form1;
-        Form1 = new TForm1;
-        showpal = new Tshowpal;
+        makeWindows();
         Form1->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "WorkFixture.h"
-#include "platform/image/FileHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,13 +48,7 @@ private:
     std::thread thread_;
 };
 
-class FileSystemTest : public WorkFixture {
-protected:
-    void TearDown() override {
-        setFileReadScript({});
-        WorkFixture::TearDown();
-    }
-};
+using FileSystemTest = WorkFixture;
 
 TEST_F(FileSystemTest, WhatIsNoPictureFileIsRefusedWithItsNameAndLeavesTheWork) {
     const QString fifo = path("pipe.bmp");

@@ -3,7 +3,6 @@
 #include "BmpFiles.h"
 #include "FormFixture.h"
 #include "imaging/RankedPalette.h"
-#include "platform/image/FileHooks.h"
 #include "support/Pixels.h"
 
 #include <QDir>
@@ -30,16 +29,6 @@ constexpr TColor kOddGreen{0x10A020}; // in no default palette
 
 class SaveTest : public FormFixture {
 protected:
-    void SetUp() override {
-        FormFixture::SetUp();
-        setCursorScript([this](TCursor cursor) { cursors.push_back(cursor); });
-    }
-    void TearDown() override {
-        setCursorScript({});
-        setScreenCursor(crDefault);
-        FormFixture::TearDown();
-    }
-
     // Makes `skin` a 24-bit image of the given rows.
     static void useSkin(const std::vector<std::vector<TColor>>& rows) {
         Form1->state.skin = std::make_unique<TBitmap>();
@@ -60,8 +49,6 @@ protected:
         dialogAnswer = answer;
         QTest::mouseClick(Form1->savenew, Qt::LeftButton);
     }
-
-    std::vector<TCursor> cursors;
 };
 
 // An empty skin, read from a 0-byte file, counts as none: nothing is written over the file.
@@ -265,15 +252,14 @@ TEST_F(SaveTest, TheNameRuleAppliesAndTheDialogKeepsTheChosenName) {
 // the save and nothing runs after it either.
 TEST_F(SaveTest, InputDuringTheSaveIsRefused) {
     useSkin({{clRed, clBlue}});
-    setCursorScript([this](TCursor cursor) {
-        cursors.push_back(cursor);
+    desktop.onCursor = [](TCursor cursor) {
         if (cursor != crHourGlass) return;
         const QPointF inside(5, 5);
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
             QCoreApplication::postEvent(
                 Form1->lskin, new QMouseEvent(type, inside, Form1->lskin->mapToGlobal(inside),
                                               Qt::LeftButton, Qt::LeftButton, {}));
-    });
+    };
     save(path("busy.bmp"));
     QApplication::processEvents();
     ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();

@@ -23,6 +23,8 @@ protected:
         ASSERT_TRUE(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
+
+    TUserDesktop userDesktop; // the launcher's rows open the page on it
 };
 
 // A script answers at once; the launcher's answer comes from its end, which the window does
@@ -64,7 +66,7 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
         const bool viewer = c.opener == Opener::ViewerLauncher;
         const QString viewerClosed = path("viewer-closed");
         if (c.opener != Opener::Script) {
-            setShellScript({}); // for good: the script's rows come first
+            desktop.shell = &userDesktop; // for good: the script's rows come first
             const QString launcher = path("launcher");
             QFile script(launcher);
             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -81,8 +83,9 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
             const bool runs = c.opener != Opener::NoLauncher;
             // The viewer's launcher is given no time: the page counts as opened on the next
             // turn of the event loop.
-            setDocumentLauncher(runs ? launcher : path("no-launcher"),
-                                viewer ? std::chrono::milliseconds(0) : kLauncherVerdictTime);
+            userDesktop.setDocumentLauncher(runs ? launcher : path("no-launcher"),
+                                            viewer ? std::chrono::milliseconds(0)
+                                                   : kLauncherVerdictTime);
         }
         ASSERT_TRUE(QDir::setCurrent(dir.path())); // the working directory plays no part
         choose(Form1->Help1, Form1->openhelpfile1);
@@ -94,7 +97,7 @@ TEST_F(ShellTest, HelpOpensThePageBesideTheExecutableOrSaysNoBrowser) {
         }
         EXPECT_TRUE(
             QTest::qWaitFor([] { return Form1->findChildren<QProcess*>().isEmpty(); }, 10000));
-        setDocumentLauncher({});
+        userDesktop.setDocumentLauncher({});
         if (c.opener == Opener::Script) {
             EXPECT_EQ(shellPaths, std::vector{beside});
         }

@@ -192,7 +192,7 @@ TEST_F(StyleTest, PressingABoxChoosesItsStyle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delete Form1;
-        Form1 = new TForm1;
+        Form1 = new TForm1(desktop, &files);
         for (const Press& press : c.presses)
             click(press.box == St1 ? Form1->st1 : Form1->st2, press.button);
         EXPECT_EQ(choice(), c.expected);

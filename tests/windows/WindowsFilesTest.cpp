@@ -5,7 +5,7 @@
 // they stand, names shown with the system's backslashes, a save that replaces an existing file,
 // and the shell's own open call.
 
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Errors.h"
 #include "platform/image/RegularFile.h"
@@ -109,8 +109,7 @@ TEST_F(WindowsFiles, ASaveReplacesAnExistingFileAndReadsBack) {
 // The shell's own call answers at once: a document no program is registered for is a failure,
 // and so is a missing one.
 TEST_F(WindowsFiles, TheShellCannotOpenADocumentNoProgramIsRegisteredFor) {
-    setShellScript({});
-    setDocumentLauncher(QString());
+    TUserDesktop desktop;
     const QString unknown = path("page.gorvik-unknown-kind");
     {
         QFile document(unknown);
@@ -119,9 +118,9 @@ TEST_F(WindowsFiles, TheShellCannotOpenADocumentNoProgramIsRegisteredFor) {
     }
     QObject owner;
     int failures = 0;
-    shellOpenDocument(&owner, unknown, [&] { ++failures; });
+    desktop.openDocument(&owner, unknown, [&] { ++failures; });
     EXPECT_EQ(failures, 1);
-    shellOpenDocument(&owner, path("missing.htm"), [&] { ++failures; });
+    desktop.openDocument(&owner, path("missing.htm"), [&] { ++failures; });
     EXPECT_EQ(failures, 2);
     EXPECT_TRUE(owner.children().isEmpty()) << "no launcher process is started on Windows";
 }

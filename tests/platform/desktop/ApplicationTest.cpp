@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
 
-#include "platform/desktop/Seams.h"
 #include "platform/image/Errors.h"
+#include "support/ScriptedDesktop.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -56,14 +56,13 @@ TEST(Application, RunHandlerStopsTheHandlerAndShowsOneErrorBox) {
     const QString previousTitle = applicationTitle();
     setApplicationTitle(QStringLiteral("Gorvik test"));
     for (const Case& c : cases) {
-        std::vector<MessageBoxCall> boxes;
-        setMessageBoxScript([&](const MessageBoxCall& call) { boxes.push_back(call); });
+        ScriptedDesktop desktop;
+        const std::vector<MessageBoxCall>& boxes = desktop.messages;
         bool ranOn = false;
-        runHandler([&] {
+        runHandler(desktop, [&] {
             c.raise();
             ranOn = true;
         });
-        setMessageBoxScript({});
         EXPECT_FALSE(ranOn);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.shown);

@@ -8,6 +8,7 @@
 #include "platform/desktop/Controls.h"
 
 #include "platform/desktop/Application.h"
+#include "support/ScriptedDesktop.h"
 
 #include <QMenu>
 #include <QTest>
@@ -32,7 +33,7 @@ protected:
         shape->setGeometry(0, 0, 7, 7);
         shape->setPen(clRed, 2);
         shape->setBrushColor(clYellow);
-        box = new TPaintBox(&window);
+        box = new TPaintBox(&window, desktop);
         box->setGeometry(3, 3, 6, 6);
         box->setOnPaint([this] {
             ++paints;
@@ -65,6 +66,7 @@ protected:
 
     QWidget window;
     TShape* shape = nullptr;
+    ScriptedDesktop desktop;
     TPaintBox* box = nullptr;
     int paints = 0;
 };
@@ -162,7 +164,7 @@ class PaintBoxMouse : public ::testing::Test {
 protected:
     void SetUp() override {
         window.resize(100, 100);
-        box = new TPaintBox(&window);
+        box = new TPaintBox(&window, desktop);
         box->setGeometry(10, 20, 50, 40);
         const auto recorder = [this](char kind) {
             return [this, kind](TMouseButton button, int x, int y) {
@@ -177,6 +179,7 @@ protected:
     }
 
     QWidget window;
+    ScriptedDesktop desktop;
     TPaintBox* box = nullptr;
     std::vector<MouseCall> calls;
 };
@@ -216,8 +219,9 @@ TEST_F(PaintBoxMouse, RightReleaseOpensThePopupMenuAfterTheReleaseHandler) {
 }
 
 TEST(PaintBox, BoxCursorSetsTheWidgetCursor) {
+    ScriptedDesktop desktop;
     QWidget window;
-    auto* box = new TPaintBox(&window);
+    auto* box = new TPaintBox(&window, desktop);
     EXPECT_EQ(box->boxCursor(), crDefault);
     const std::pair<TCursor, Qt::CursorShape> cases[] = {
         {crCross, Qt::CrossCursor},

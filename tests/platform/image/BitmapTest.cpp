@@ -4,7 +4,7 @@
 
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/Errors.h"
-#include "platform/image/FileHooks.h"
+#include "support/ScriptedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,27 +233,27 @@ TEST(Bitmap, ReadsOnlyWhatThePictureNeeds) {
         ASSERT_EQ(whole.size(), c.pictureBytes);
         qint64 bytesRead = 0;
         qint64 appended = 0;
+        ScriptedFiles files;
         if (c.grows) {
             // At first only part of the rows are there; each read finds the rest of the picture
             // and then another MiB written behind it.
             const qint64 atFirst = c.pictureBytes / 2;
             ASSERT_TRUE(lengthen(name, atFirst));
             appended = atFirst;
-            setFileReadScript([&](const QString&, qint64 read) {
+            files.onRead = [&](const QString&, qint64 read) {
                 bytesRead = read;
                 QFile file(name);
                 if (appended > qint64{64} << 20 || !file.open(QIODevice::Append)) return;
                 const QByteArray more =
                     appended < whole.size() ? whole.sliced(appended) : QByteArray(1 << 20, 'x');
                 appended += file.write(more);
-            });
+            };
         } else {
             ASSERT_TRUE(lengthen(name, k3GiB));
-            setFileReadScript([&](const QString&, qint64 read) { bytesRead = read; });
+            files.onRead = [&](const QString&, qint64 read) { bytesRead = read; };
         }
         TBitmap loaded;
-        loaded.loadFromFile(name);
-        setFileReadScript({});
+        loaded.loadFromFile(name, &files);
         EXPECT_EQ(loaded.image(), picture.image());
         EXPECT_EQ(bytesRead, std::max(c.pictureBytes, bmp::kMaxHeadBytes));
         QFile::remove(name);
@@ -327,21 +327,23 @@ TEST(Bitmap, LoadsBuiltInBitmapsByName) {
     EXPECT_EQ(fromResource.width(), fromFile.width()); // the failed load changed nothing
 }
 
-// The script hears of a saved file once it stands complete under its name, and of a save that
-// failed not at all.
-TEST(FileWritten, ScriptHearsOfEachFileSavedWhenItIsComplete) {
+// The observer hears of a saved file once it stands complete under its name, of a save that
+// failed not at all, and of a save it was not given to not at all.
+TEST(FileWritten, ObserverHearsOfEachFileSavedWhenItIsComplete) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     std::vector<std::pair<QString, qint64>> heard;
-    setFileWrittenScript(
-        [&](const QString& name) { heard.emplace_back(name, QFileInfo(name).size()); });
+    ScriptedFiles files;
+    files.onWritten = [&](const QString& name) {
+        heard.emplace_back(name, QFileInfo(name).size());
+    };
     TBitmap bitmap;
     bitmap.setSize(2, 2);
     const QString saved = folder.filePath(QStringLiteral("saved.bmp"));
-    bitmap.saveToFile(saved);
-    EXPECT_THROW(bitmap.saveToFile(folder.filePath(QStringLiteral("missing/out.bmp"))),
+    bitmap.saveToFile(saved, TExisting::Replace, &files);
+    EXPECT_THROW(bitmap.saveToFile(folder.filePath(QStringLiteral("missing/out.bmp")),
+                                   TExisting::Replace, &files),
                  EPlatformError);
-    setFileWrittenScript({});
     bitmap.saveToFile(folder.filePath(QStringLiteral("unheard.bmp")));
     EXPECT_EQ(heard, (std::vector{std::pair(saved, QFileInfo(saved).size())}));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/desktop/Seams.h"
+#include "platform/desktop/Desktop.h"
 
+#include "platform/desktop/Application.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpFixtures.h"
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/Errors.h"
-#include "platform/image/FileHooks.h"
+#include "support/ScriptedDesktop.h"
+#include "support/ScriptedFiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,22 +39,17 @@ template <class W, class Look> void whenModalOpens(Look look) {
     });
 }
 
-TEST(PictureDialog, ScriptAnswersAndTheDialogRemembersTheFileChosen) {
-    std::vector<QString> offered;
-    std::vector<std::optional<QString>> answers = {QStringLiteral("/skins/a.bmp"), std::nullopt};
-    setDialogScript([&](const TPictureDialog& dialog) {
-        offered.push_back(dialog.fileName());
-        const auto answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
+TEST(PictureDialog, TheDesktopAnswersAndTheDialogRemembersTheFileChosen) {
+    ScriptedDesktop desktop;
     TPictureDialog dialog(TDialogKind::OpenPicture);
-    EXPECT_TRUE(dialog.execute(nullptr));
+    desktop.dialogAnswer = QStringLiteral("/skins/a.bmp");
+    EXPECT_TRUE(dialog.execute(desktop, nullptr));
     EXPECT_EQ(dialog.fileName(), QStringLiteral("/skins/a.bmp"));
-    EXPECT_FALSE(dialog.execute(nullptr));
+    desktop.dialogAnswer = std::nullopt;
+    EXPECT_FALSE(dialog.execute(desktop, nullptr));
     EXPECT_EQ(dialog.fileName(), QStringLiteral("/skins/a.bmp"));
-    setDialogScript({});
-    EXPECT_EQ(offered, (std::vector<QString>{QString(), QStringLiteral("/skins/a.bmp")}));
+    EXPECT_EQ(desktop.dialogOffers,
+              (std::vector<QString>{QString(), QStringLiteral("/skins/a.bmp")}));
 }
 
 TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
@@ -60,6 +57,7 @@ TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
     ASSERT_TRUE(folder.isValid());
     const QString last = folder.filePath(QStringLiteral("last.bmp"));
     const QString typed = folder.filePath(QStringLiteral("typed.bmp"));
+    TUserDesktop desktop;
     for (const TDialogKind kind : {TDialogKind::OpenPicture, TDialogKind::SavePicture}) {
         TPictureDialog dialog(kind);
         dialog.setFileName(last);
@@ -78,7 +76,7 @@ TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
             shown.selectFile(typed);               // a name that need not exist
             static_cast<QDialog&>(shown).accept(); // QFileDialog's own accept, as OK does
         });
-        EXPECT_TRUE(dialog.execute(nullptr));
+        EXPECT_TRUE(dialog.execute(desktop, nullptr));
         EXPECT_TRUE(looked);
         EXPECT_EQ(dialog.fileName(), typed);
     }
@@ -108,10 +106,20 @@ TEST(PictureDialog, PreviewShowsSmallPicturesAndGivesUpQuietlyOnAnythingElse) {
     const QString subfolder = folder.filePath(QStringLiteral("folder.bmp"));
     ASSERT_TRUE(QDir().mkdir(subfolder));
 
-    std::vector<MessageBoxCall> boxes;
-    setMessageBoxScript([&](const MessageBoxCall& call) { boxes.push_back(call); });
+    // Any box the preview's error boundary opened is noted and closed.
+    std::vector<QString> boxes;
+    QTimer boxWatch;
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(box->text());
+            box->reject();
+        }
+    });
+    boxWatch.start(0);
     std::map<QString, qint64> bytesRead;
-    setFileReadScript([](const QString&, qint64) { throw std::bad_alloc(); });
+    ScriptedFiles reads;
+    reads.onRead = [](const QString&, qint64) { throw std::bad_alloc(); };
+    TUserDesktop desktop(&reads);
     TPictureDialog dialog(TDialogKind::OpenPicture);
     dialog.setFileName(small);
     bool looked = false;
@@ -120,9 +128,9 @@ TEST(PictureDialog, PreviewShowsSmallPicturesAndGivesUpQuietlyOnAnythingElse) {
         auto* preview = shown.findChild<QLabel*>(QStringLiteral("preview"));
         ASSERT_NE(preview, nullptr);
         EXPECT_TRUE(preview->pixmap().isNull()) << "memory ran short";
-        setFileReadScript([&](const QString& name, qint64 read) {
+        reads.onRead = [&](const QString& name, qint64 read) {
             bytesRead[name] = std::max(bytesRead[name], read);
-        });
+        };
         const std::pair<QString, bool> cases[] = {
             {small, true}, {large, false}, {subfolder, false}, {small, true}};
         for (const auto& [file, shows] : cases) {
@@ -131,24 +139,26 @@ TEST(PictureDialog, PreviewShowsSmallPicturesAndGivesUpQuietlyOnAnythingElse) {
         }
         static_cast<QDialog&>(shown).reject();
     });
-    EXPECT_FALSE(dialog.execute(nullptr));
-    setFileReadScript({});
-    setMessageBoxScript({});
+    EXPECT_FALSE(dialog.execute(desktop, nullptr));
+    boxWatch.stop();
     EXPECT_TRUE(looked);
     EXPECT_TRUE(boxes.empty());
     EXPECT_LE(bytesRead[large], bmp::kMaxHeadBytes);
     EXPECT_EQ(bytesRead.count(subfolder), 0u);
 }
 
-TEST(MessageBox, ScriptReceivesTheCall) {
-    std::vector<MessageBoxCall> calls;
-    setMessageBoxScript([&](const MessageBoxCall& call) { calls.push_back(call); });
-    showMessageBox(QStringLiteral("Text"), QStringLiteral("Caption"), TMessageIcon::Error);
-    setMessageBoxScript({});
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, QStringLiteral("Text"));
-    EXPECT_EQ(calls[0].caption, QStringLiteral("Caption"));
-    EXPECT_EQ(calls[0].icon, TMessageIcon::Error);
+// A handler's error reaches the desktop the handler was run for, and no other.
+TEST(MessageBox, AnErrorBoxGoesToTheDesktopGivenOnly) {
+    ScriptedDesktop given, other;
+    const QString previousTitle = applicationTitle();
+    setApplicationTitle(QStringLiteral("Caption"));
+    runHandler(given, [] { throw EPlatformError(QStringLiteral("Text")); });
+    setApplicationTitle(previousTitle);
+    EXPECT_TRUE(other.messages.empty());
+    ASSERT_EQ(given.messages.size(), 1u);
+    EXPECT_EQ(given.messages[0].text, QStringLiteral("Text."));
+    EXPECT_EQ(given.messages[0].caption, QStringLiteral("Caption"));
+    EXPECT_EQ(given.messages[0].icon, TMessageIcon::Error);
 }
 
 TEST(MessageBox, RealBoxIsModalWithOneOkButtonAndTheIcon) {
@@ -167,28 +177,20 @@ TEST(MessageBox, RealBoxIsModalWithOneOkButtonAndTheIcon) {
             EXPECT_TRUE(box.isModal());
             box.button(QMessageBox::Ok)->click();
         });
-        showMessageBox(QStringLiteral("Text"), QStringLiteral("Caption"), icon);
+        TUserDesktop desktop;
+        desktop.showMessage({QStringLiteral("Text"), QStringLiteral("Caption"), icon});
         EXPECT_TRUE(looked);
     }
 }
 
-TEST(Shell, ScriptAnswersAndAMissingFileCannotBeOpened) {
+TEST(Shell, AMissingFileCannotBeOpened) {
     QObject owner;
     int failures = 0;
-    std::vector<QString> opened;
-    for (const bool answer : {true, false}) {
-        setShellScript([&](const QString& path) {
-            opened.push_back(path);
-            return answer;
-        });
-        shellOpenDocument(&owner, QStringLiteral("/help/index.html"), [&] { ++failures; });
-        EXPECT_EQ(failures, answer ? 0 : 1);
-    }
-    setShellScript({});
-    EXPECT_EQ(opened, std::vector<QString>(2, QStringLiteral("/help/index.html")));
+    TUserDesktop desktop;
     QTemporaryDir folder;
-    shellOpenDocument(&owner, folder.filePath(QStringLiteral("missing.html")), [&] { ++failures; });
-    EXPECT_EQ(failures, 2);
+    desktop.openDocument(&owner, folder.filePath(QStringLiteral("missing.html")),
+                         [&] { ++failures; });
+    EXPECT_EQ(failures, 1);
     EXPECT_TRUE(owner.children().isEmpty()); // no launcher was started for a missing file
 }
 
@@ -204,35 +206,33 @@ TEST(Shell, ALauncherStillRunningWhenItsOwnerGoesReportsNothing) {
     script.write("#!/bin/sh\nexec sleep 30\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setDocumentLauncher(launcher);
+    TUserDesktop desktop;
+    desktop.setDocumentLauncher(launcher);
     bool failed = false;
     {
         QObject owner;
-        shellOpenDocument(&owner, folder.path(), [&] { failed = true; });
+        desktop.openDocument(&owner, folder.path(), [&] { failed = true; });
         QProcess* running = owner.findChild<QProcess*>();
         ASSERT_NE(running, nullptr);
         ASSERT_TRUE(running->waitForStarted(10000));
     }
-    setDocumentLauncher({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(failed);
 }
 
-TEST(ScreenCursor, OverridesTheApplicationCursorAndTellsTheScript) {
-    std::vector<TCursor> seen;
-    setCursorScript([&](TCursor cursor) { seen.push_back(cursor); });
-    EXPECT_EQ(screenCursor(), crDefault);
-    setScreenCursor(crHourGlass);
-    EXPECT_EQ(screenCursor(), crHourGlass);
+TEST(ScreenCursor, OverridesTheApplicationCursor) {
+    TUserDesktop desktop;
+    EXPECT_EQ(desktop.screenCursor(), crDefault);
+    desktop.setScreenCursor(crHourGlass);
+    EXPECT_EQ(desktop.screenCursor(), crHourGlass);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    setScreenCursor(crCross);
+    desktop.setScreenCursor(crCross);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
-    setScreenCursor(crDefault);
+    EXPECT_EQ(desktop.screenCursor(), crCross);
+    desktop.setScreenCursor(crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(screenCursor(), crDefault);
-    setCursorScript({});
-    EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crCross, crDefault}));
+    EXPECT_EQ(desktop.screenCursor(), crDefault);
 }
 
 } // namespace

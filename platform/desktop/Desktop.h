@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// The points where the program meets the user's desktop: file dialogs, message boxes, the
+// shell's open-document call and the application-wide cursor. The window is given a desktop
+// when it is made: the user's own (TUserDesktop) in the program, one that answers by itself in
+// a test.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QObject;
+class QWidget;
+class TDesktop;
+class TFileObserver;
+
+// ---- picture dialogs ----
+enum class TDialogKind { OpenPicture, SavePicture };
+
+// An open- or save-picture dialog. It remembers the file chosen last and offers it the next
+// time; it adds no extension and asks nothing before an existing file is chosen.
+class TPictureDialog {
+public:
+    explicit TPictureDialog(TDialogKind kind,
+                            QString filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+
+    // Runs the dialog on the desktop; true when the user chose a file, which fileName() then
+    // gives.
+    bool execute(TDesktop& desktop, QWidget* parent);
+
+    TDialogKind kind() const { return kind_; }
+    const QString& filter() const { return filter_; }
+    const QString& fileName() const { return fileName_; }
+    void setFileName(const QString& fileName) { fileName_ = fileName; }
+
+private:
+    TDialogKind kind_;
+    QString filter_; // "description|pattern"
+    QString fileName_;
+};
+
+// ---- message boxes ----
+enum class TMessageIcon { None, Error };
+
+struct MessageBoxCall {
+    QString text;
+    QString caption;
+    TMessageIcon icon;
+};
+
+// ---- the application-wide screen cursor ----
+// The cursor shapes the program shows, each with a fixed id.
+enum TCursor : int { crDefault = 0, crCross = -3, crHourGlass = -11, crHandPoint = -21 };
+
+// How long a launcher's end still says whether the document opened (TUserDesktop).
+inline constexpr std::chrono::milliseconds kLauncherVerdictTime{5000};
+
+class TDesktop {
+public:
+    // The file the user chose in the dialog, which offers dialog.fileName(); nothing for a
+    // cancel.
+    virtual std::optional<QString> choosePicture(const TPictureDialog& dialog, QWidget* parent) = 0;
+    // A modal box with one OK button.
+    virtual void showMessage(const MessageBoxCall& call) = 0;
+    // Opens a document with the program registered for it and returns without waiting.
+    // `onFailure` runs when the document cannot be opened: at once, or later from the event
+    // loop. Whatever is still running for the document belongs to `owner`: when the owner goes
+    // first, nothing is reported.
+    virtual void openDocument(QObject* owner, const QString& path,
+                              std::function<void()> onFailure) = 0;
+    // The application-wide cursor; crDefault gives every window its own cursor back.
+    virtual void setScreenCursor(TCursor cursor) = 0;
+
+protected:
+    TDesktop() = default;
+    TDesktop(const TDesktop&) = default;
+    TDesktop& operator=(const TDesktop&) = default;
+    ~TDesktop() = default;
+};
+
+// The user's desktop through Qt: Qt's own file dialog with a preview, Qt's message box, the
+// desktop's launcher and Qt's override cursor.
+class TUserDesktop final : public TDesktop {
+public:
+    // The previews of the picture dialogs read their files with `previewReads` told.
+    explicit TUserDesktop(TFileObserver* previewReads = nullptr);
+
+    std::optional<QString> choosePicture(const TPictureDialog& dialog, QWidget* parent) override;
+    void showMessage(const MessageBoxCall& call) override;
+    // The document opens through the desktop's launcher: `onFailure` runs at once for a
+    // missing file, later from the event loop when the launcher cannot start or ends in failure
+    // within the verdict time (xdg-open ends with a code other than 0 when no program takes
+    // the document). A launcher still running then has handed the document over: it may wait
+    // for the viewer's whole run, and how it ends after that is not reported. On Windows the
+    // shell's own call (ShellExecuteW) opens it and answers at once.
+    void openDocument(QObject* owner, const QString& path,
+                      std::function<void()> onFailure) override;
+    void setScreenCursor(TCursor cursor) override;
+    TCursor screenCursor() const { return cursor_; }
+
+    // The launcher program to run, given the document's path as its one argument, and how
+    // long its end counts; an empty name goes back to the platform's own way: "xdg-open", or
+    // the shell's call on Windows.
+    void setDocumentLauncher(const QString& program,
+                             std::chrono::milliseconds verdictTime = kLauncherVerdictTime);
+
+private:
+    TFileObserver* previewReads_;
+    QString launcher_;
+    std::chrono::milliseconds verdictTime_ = kLauncherVerdictTime;
+    TCursor cursor_ = crDefault;
+};
