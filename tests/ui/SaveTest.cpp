@@ -139,6 +139,15 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
         if (seen.empty() || seen.back() != state) seen.push_back(state);
     });
     ticker.start(0);
+    // The status text when the palette window is handed the swatches of a census: the box
+    // draws them at once.
+    std::vector<QString> atSwatches;
+    const TBitmap* lastSwatches = nullptr;
+    showpal->couleurs->setOnPaint([&] {
+        if (showpal->swatches() != lastSwatches) atSwatches.push_back(Form1->sb->panelText(0));
+        lastSwatches = showpal->swatches();
+        showpal->couleursPaint(showpal->couleurs);
+    });
     save(path("back.bmp"));
     ticker.stop();
 
@@ -152,6 +161,8 @@ TEST_F(SaveTest, ReadsTheSavedColoursBackAndShowsTheirCensus) {
                         {QStringLiteral("file saved"), crHourGlass},
                         {QStringLiteral("file saved"), crDefault},
                     }));
+    EXPECT_EQ(atSwatches, (std::vector<QString>{QStringLiteral("detecting all colors..."),
+                                                QStringLiteral("new 256 color palette..")}));
     EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
     EXPECT_EQ(Form1->sb->panelText(1), QStringLiteral("kept"));
     EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);

@@ -3,6 +3,7 @@
 #include "BmpFiles.h"
 #include "FormFixture.h"
 #include "platform/image/Errors.h"
+#include "support/Pixels.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -282,14 +283,17 @@ TEST_F(ViewTest, BeforeAnySkinTheBarsMoveNothingVisible) {
             EXPECT_EQ(shown(x, y), background());
 }
 
-TEST_F(ViewTest, NextSkinKeepsOffsetSelectionAndUndoCopyAndNarrowerOnePullsTheBars) {
+// The undo copy holds the first skin, as a painting run leaves it; the next skin empties it, so
+// an undo cannot bring the first skin back over the second.
+TEST_F(ViewTest, NextSkinKeepsOffsetAndSelectionEmptiesTheUndoCopyAndNarrowerOnePullsTheBars) {
     clickLoadSkin(skinFile("first.bmp", 1024, 512));
     Form1->sb1->setValue(300);
     Form1->sb2->setValue(200);
     Form1->state.selstart = {5, 6};
     Form1->state.selend = {50, 60};
     Form1->state.selfixed = true;
-    const TBitmap* undoCopy = Form1->state.undoskin.get();
+    Form1->state.undoskin->assign(*Form1->state.skin);
+    ASSERT_EQ(pixelsOf(*Form1->state.undoskin).size(), std::size_t{1024 * 512});
 
     const PixelColor inverted = [](int x, int y) {
         return TColor(0xFFFFFF - patternColor(x, y).value());
@@ -300,7 +304,8 @@ TEST_F(ViewTest, NextSkinKeepsOffsetSelectionAndUndoCopyAndNarrowerOnePullsTheBa
     EXPECT_EQ(std::tuple(Form1->state.selstart, Form1->state.selend, Form1->state.selfixed,
                          Form1->state.selecting),
               std::tuple(QPoint(5, 6), QPoint(50, 60), true, false));
-    EXPECT_EQ(Form1->state.undoskin.get(), undoCopy);
+    EXPECT_EQ(pixelsOf(*Form1->state.undoskin), std::vector<TColor>{});
+    EXPECT_TRUE(Form1->state.undoskin->empty());
 
     clickLoadSkin(skinFile("narrow.bmp", 200, 100));
     EXPECT_EQ(bars(), QPoint(200, 100));
