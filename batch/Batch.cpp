@@ -10,6 +10,7 @@
 #include "batch/RunJob.h"
 #include "imaging/ColorScratch.h"
 #include "imaging/Workers.h"
+#include "platform/image/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +19,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#ifndef GORVIK_VERSION
-#define GORVIK_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -119,7 +116,7 @@ int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
         return kAllWritten;
     }
     if (options.version) {
-        print(stdout, QStringLiteral("gorvik-batch %1\n").arg(QLatin1String(GORVIK_VERSION)));
+        print(stdout, QStringLiteral("gorvik-batch %1\n").arg(QLatin1String(kProgramVersion)));
         return kAllWritten;
     }
 

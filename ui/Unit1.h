@@ -110,8 +110,8 @@ public:
     QMenu* N2 = nullptr;                // "?" menu (not a separator): about, contact, version
     QAction* About1 = nullptr;          // "by the gorvik developers", no action
     QAction* contact1 = nullptr;        // "contact: see README", no action
-    QAction* N6 = nullptr;              // separator between "contact: see README" and "version 0.4"
-    QAction* version011 = nullptr;      // "version 0.4", no action
+    QAction* N6 = nullptr;              // separator between "contact: see README" and the version
+    QAction* version011 = nullptr;      // "version 0.4" (kProgramVersion), no action
 
     // ---- popup menu of the view ----
     QMenu* poppb1 = nullptr;            // right-click menu of PaintBox1

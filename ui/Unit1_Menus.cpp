@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/MenuAccessKeys.h"
+#include "platform/image/Version.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -53,7 +54,8 @@ void TForm1::createMenus() {
     About1 = item(N2, "About1", QStringLiteral("by the gorvik developers"));
     contact1 = item(N2, "contact1", QStringLiteral("contact: see README"));
     N6 = separator(N2, "N6");
-    version011 = item(N2, "version011", QStringLiteral("version 0.4"));
+    version011 =
+        item(N2, "version011", QStringLiteral("version %1").arg(QLatin1String(kProgramVersion)));
 
     poppb1 = new QMenu(this);
     poppb1->setObjectName(QStringLiteral("poppb1"));

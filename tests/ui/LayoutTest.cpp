@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
+#include "platform/image/Version.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -406,7 +407,7 @@ TEST_F(LayoutTest, MenusCarryTheirCaptionsInOrder) {
          {{"About1", "&by the gorvik developers"},
           {"contact1", "&contact: see README"},
           {"N6", "-"},
-          {"version011", "&version 0.4"}}},
+          {"version011", QStringLiteral("&version ") + QLatin1String(kProgramVersion)}}},
         {Form1->poppb1,
          "poppb1",
          "",
