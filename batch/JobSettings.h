@@ -7,6 +7,7 @@
 // the jobs file.
 
 #include "imaging/EightBitSkin.h"
+#include "imaging/MarkBrightness.h"
 #include "platform/image/Color.h"
 
 #include <QString>
@@ -19,11 +20,6 @@ struct Corner {
     std::int32_t x = 0, y = 0;
     bool operator==(const Corner&) const = default;
 };
-
-// The track bar's range and its position at start-up, where the mark is as read.
-constexpr int kLeastBrightness = 1;
-constexpr int kMostBrightness = 19;
-constexpr int kUnchangedBrightness = 10;
 
 struct JobSettings {
     QString mark; // the mark file; empty: none given

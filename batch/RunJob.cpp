@@ -17,14 +17,13 @@
 
 namespace {
 
-// The mark as the window holds it after loading it and setting the brightness bar: the bar's
-// adjustment is always worked out from the mark as read.
-TBitmap markAtBrightness(const QString& file, int brightness) {
+// The mark as the window holds it after loading it and setting the brightness bar. A copy of the
+// mark as read is the mark at the unchanged position already.
+TBitmap loadedMark(const QString& file, int brightness) {
     TBitmap original;
     original.loadFromFile(file);
     TBitmap mark(original);
-    if (brightness != kUnchangedBrightness)
-        applyBrightness(original, mark, brightnessOffset(brightness));
+    if (brightness != kUnchangedBrightness) markAtBrightness(original, mark, brightness);
     return mark;
 }
 
@@ -69,7 +68,7 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
     // (a dry run too): the folder, and an output that exists.
     const TExisting existing = settings.overwrite ? TExisting::Replace : TExisting::Keep;
     checkSaveWouldStart(job.outputPath, existing);
-    const TBitmap mark = markAtBrightness(job.markPath, job.settings.brightness);
+    const TBitmap mark = loadedMark(job.markPath, job.settings.brightness);
     TBitmap skin;
     skin.loadFromFile(job.skinPath);
     skin.setPixelFormat(TPixelFormat::pf24bit);

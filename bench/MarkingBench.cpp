@@ -88,7 +88,7 @@ void BM_BrightnessPixels(benchmark::State& state) {
     TBitmap working(original);
     int position = 11;
     for (auto _ : state) {
-        applyBrightness(original, working, brightnessOffset(position));
+        markAtBrightness(original, working, position);
         position = position == 11 ? 4 : 11;
         benchmark::DoNotOptimize(working.image().constBits());
     }

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 int brightnessOffset(int position) {
-    if (position > 10) return (position - 10) * 16;
-    if (position < 10) return -(11 - position) * 16;
+    if (position > kUnchangedBrightness) return (position - kUnchangedBrightness) * 16;
+    if (position < kUnchangedBrightness) return -(kUnchangedBrightness + 1 - position) * 16;
     return 0;
 }
 
@@ -109,4 +109,8 @@ void applyBrightness(const TBitmap& original, TBitmap& mark, int offset) {
         for (int x = 0; x < original.width(); ++x)
             if (const TColor color = original.pixel(x, y); color != key)
                 mark.setPixel(x, y, adjustedBrightness(color, offset));
+}
+
+void markAtBrightness(const TBitmap& original, TBitmap& mark, int position) {
+    applyBrightness(original, mark, brightnessOffset(position));
 }

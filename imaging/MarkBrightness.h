@@ -7,6 +7,12 @@
 
 #include "platform/image/Bitmap.h"
 
+// The brightness track bar's range, and its position at start-up and after every load of a mark,
+// where the mark is as read. Its ticks stand at both ends and in the middle.
+constexpr int kLeastBrightness = 1;
+constexpr int kMostBrightness = 19;
+constexpr int kUnchangedBrightness = 10;
+
 // The offset added to channels at a track bar position from 1 to 19: steps of 16 either side of
 // 10, with the first step down already -32 (9 gives -32, 11 gives +16).
 int brightnessOffset(int position);
@@ -22,3 +28,8 @@ TColor adjustedBrightness(TColor color, int offset);
 // does. Both images come from one load; where they differ in size only the common part is
 // written.
 void applyBrightness(const TBitmap& original, TBitmap& mark, int offset);
+
+// The working copy with the track bar at `position`, worked out afresh from `original`, the mark
+// as read: applyBrightness at that position's offset. The window runs it at every move of the
+// bar, the batch tool once for a job's brightness.
+void markAtBrightness(const TBitmap& original, TBitmap& mark, int position);

@@ -54,10 +54,3 @@ void Tmakepalette::Census(const TBitmap& bitmap, int workers, ColorScratch* scra
 void Tmakepalette::Rank() {
     ranked.assign(colors);
 }
-
-std::int32_t Tmakepalette::IndexOf(TColor color) const {
-    const auto found =
-        std::find_if(colors.begin(), colors.end(),
-                     [color](const TColorCount& entry) { return entry.color == color; });
-    return found == colors.end() ? -1 : static_cast<std::int32_t>(found - colors.begin());
-}

@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+// The colour census (Tmakepalette): a bitmap's distinct colours, their pixel counts and their
+// ranking, which the saves' palettes and the palette window are made from. It holds no window:
+// the palette window that shows the census as swatches is ui/palette.h.
+
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
 
@@ -95,6 +99,4 @@ public:
     // The colour of rank i, 0 <= i < Count().
     TColor ColorAt(std::int32_t i) const { return ranked[static_cast<std::size_t>(i)].color; }
     std::int32_t Count() const { return static_cast<std::int32_t>(colors.size()); }
-    // The index in `colors` of the colour, or -1 when the bitmap does not have it.
-    std::int32_t IndexOf(TColor color) const;
 };

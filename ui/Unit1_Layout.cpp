@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "imaging/MarkBrightness.h"
 #include "platform/desktop/ScreenFit.h"
 #include "ui/Unit1.h"
 
@@ -160,9 +161,6 @@ void TForm1::createControls() {
     loadkill =
         button(GroupBox2, "loadkill", 14, 136, 131, 25, QStringLiteral("Load &kill mark file"));
     loadkill->setToolTip(QStringLiteral("load one kill mark"));
-    // A standard push button draws its caption in the system's button-text colour, so the
-    // caption colour is kept as a setting only.
-    loadkill->setProperty("fontColor", 0x00FFFF80);
     reverse = checkBox(GroupBox2, "reverse", 16, 160, 97, 17, QStringLiteral("reverse"));
     mirror = checkBox(GroupBox2, "mirror", 88, 160, 97, 17, QStringLiteral("mirror"));
 
@@ -203,10 +201,10 @@ void TForm1::createControls() {
     ustruct->setToolTip(QStringLiteral("detect panel line activate/desactivate"));
 
     brightness = place(new QSlider(Qt::Horizontal, client), "brightness", 472, 432, 137, 25);
-    brightness->setRange(1, 19);
-    brightness->setValue(10);
+    brightness->setRange(kLeastBrightness, kMostBrightness);
+    brightness->setValue(kUnchangedBrightness);
     brightness->setTickPosition(QSlider::TicksBelow);
-    brightness->setTickInterval(9);
+    brightness->setTickInterval(kUnchangedBrightness - kLeastBrightness);
     brightness->setSingleStep(1);
     brightness->setPageStep(2);
     brightness->setToolTip(QStringLiteral("change brightness of the marking loaded"));

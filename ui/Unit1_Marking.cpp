@@ -5,12 +5,6 @@
 
 #include <QSlider>
 
-namespace {
-
-constexpr int kUnchangedBrightness = 10;
-
-} // namespace
-
 void TForm1::loadkillClick(QObject*) {
     if (!openkill1.execute(desktop, this)) return;
     // The file is read once into an image of its own, and the two images take their places
@@ -34,6 +28,6 @@ void TForm1::PaintBox2Paint(QObject*) {
 // final position however many notifications one move sends.
 void TForm1::brightnessChange(QObject*) {
     if (!state.mark) return;
-    applyBrightness(*state.markorig, *state.mark, brightnessOffset(brightness->value()));
+    markAtBrightness(*state.markorig, *state.mark, brightness->value());
     PaintBox2->repaintNow();
 }

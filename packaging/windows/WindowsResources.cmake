@@ -31,7 +31,5 @@ function(gorvik_windows_resources target description)
   target_sources(${target} PRIVATE ${rc})
   # windres reads the icon file named in the .rc; the icon is made at build time.
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${GORVIK_MAIN_ICON}")
-  if(TARGET gorvik_icons)
-    add_dependencies(${target} gorvik_icons)
-  endif()
+  add_dependencies(${target} gorvik_icons)
 endfunction()

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // The program's colour value: a signed 32-bit integer laid out 0x00BBGGRR. The program compares
-// and halves these as whole integers, so the type keeps that value and nothing else. A negative
-// value names a system colour (0xFF0000nn); -1 is what a read outside an image gives.
+// and halves these as whole integers, so the type keeps that value and nothing else. -1 is what
+// a read outside an image gives.
 // Conversions to and from Qt's colours are always named calls, never implicit.
 class TColor {
 public:
@@ -47,17 +47,14 @@ constexpr TColor clBlue{0xFF0000};
 constexpr TColor clFuchsia{0xFF00FF};
 constexpr TColor clAqua{0xFFFF00};
 constexpr TColor clWhite{0xFFFFFF};
-// System colours: the high byte 0xFF marks them, the low byte says which one.
-constexpr TColor clBtnFace{static_cast<std::int32_t>(0xFF00000Fu)};
-constexpr TColor clWindowText{static_cast<std::int32_t>(0xFF000008u)};
 // What a pixel read outside an image or a control's surface gives.
 constexpr TColor clOutside{-1};
 
-// The colour actually drawn for a value: plain colours as they are, system colours looked up in
-// the application's palette, and any unknown system colour (-1 among them) as black.
+// The colour actually drawn for a value: plain colours as they are, a negative value (-1, the
+// read outside an image) as black.
 TColor colorToRgb(TColor color);
 
-// A drawn colour as Qt's 0xFFRRGGBB (system colours resolved first).
+// A drawn colour as Qt's 0xFFRRGGBB.
 QRgb toQRgb(TColor color);
 TColor fromQRgb(QRgb rgb);
 inline QColor toQColor(TColor color) {

@@ -80,11 +80,10 @@ TEST(Census, OrderOfFirstOccurrenceAndRankingWithTies) {
     }
 }
 
-TEST(Census, IndexOfFindsTheCensusEntryOrGivesMinusOne) {
+// Each colour of the bitmap has one entry with its count, where the scan first meets it.
+TEST(Census, EachColourHasOneEntryWhereFirstMet) {
     const Tmakepalette census(bitmapOf({{A, C, B, B}}), 1);
-    EXPECT_EQ(census.IndexOf(A), 0);
-    EXPECT_EQ(census.IndexOf(B), 2);
-    EXPECT_EQ(census.IndexOf(P), -1);
+    EXPECT_EQ(census.colors, (std::vector<TColorCount>{{A, 1}, {C, 1}, {B, 2}}));
 }
 
 // Many equal counts among up to a few thousand colours, where the swaps of the selection sort

@@ -4,6 +4,8 @@
 
 #include "platform/image/Bitmap.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <iomanip>
 #include <ostream>
 #include <vector>
@@ -12,6 +14,11 @@
 inline void PrintTo(const TColor& color, std::ostream* out) {
     *out << "0x" << std::hex << std::setw(8) << std::setfill('0')
          << static_cast<std::uint32_t>(color.value()) << std::dec;
+}
+
+// What a box shows where nothing is drawn on it: the application's window colour.
+inline TColor windowBackground() {
+    return fromQRgb(QGuiApplication::palette().color(QPalette::Window).rgb());
 }
 
 // Every pixel of a bitmap, row by row, for comparing whole images.

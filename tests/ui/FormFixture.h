@@ -7,6 +7,7 @@
 // files the window reads and writes are told to scripts the test may set.
 
 #include "platform/desktop/Application.h"
+#include "support/Pixels.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedFiles.h"
 #include "ui/Unit1.h"

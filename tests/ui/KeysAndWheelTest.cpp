@@ -95,7 +95,7 @@ TEST_F(KeysAndWheelTest, WheelPagesTheBarsAndTheViewFollows) {
         EXPECT_EQ(Form1->state.viewpos, -c.barsAfter);
         const QPoint onSkin = QPoint(10, 20) + c.barsAfter;
         EXPECT_EQ(Form1->PaintBox1->displayedPixel(10, 20),
-                  onSkin.y() < 512 ? patternColor(onSkin.x(), onSkin.y()) : colorToRgb(clBtnFace));
+                  onSkin.y() < 512 ? patternColor(onSkin.x(), onSkin.y()) : windowBackground());
     }
 }
 

@@ -318,8 +318,7 @@ TEST_F(LayoutTest, WindowIsFixedWithItsCaptionPlaceIconAndBackground) {
     EXPECT_TRUE(iconSizes.contains(QSize(16, 16)));
     EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
     EXPECT_TRUE(Form1->client->autoFillBackground());
-    EXPECT_EQ(fromQRgb(Form1->client->palette().color(QPalette::Window).rgb()),
-              colorToRgb(clBtnFace));
+    EXPECT_EQ(fromQRgb(Form1->client->palette().color(QPalette::Window).rgb()), windowBackground());
 }
 
 TEST_F(LayoutTest, ControlsStartWithTheirSettings) {
@@ -347,7 +346,6 @@ TEST_F(LayoutTest, ControlsStartWithTheirSettings) {
     EXPECT_EQ(Form1->st2->boxCursor(), crHandPoint);
     for (QCheckBox* box : {Form1->reverse, Form1->mirror, Form1->ustruct})
         EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(Form1->loadkill->property("fontColor").toInt(), 0x00FFFF80);
     for (TShape* shape : {Form1->Shape1, Form1->coulstruct}) {
         EXPECT_EQ(shape->brushColor(), clWhite);
         EXPECT_EQ(std::pair(shape->penColor(), shape->penWidth()), std::pair(clBlack, 1));

@@ -29,7 +29,7 @@ protected:
         for (int y = 0; y < kBoxHeight; ++y)
             for (int x = 0; x < kBoxWidth; ++x)
                 ASSERT_EQ(shown(x, y),
-                          y < picture.height() ? picture.pixel(x, y) : colorToRgb(clBtnFace))
+                          y < picture.height() ? picture.pixel(x, y) : windowBackground())
                     << x << "," << y;
     }
 };
@@ -96,7 +96,7 @@ TEST_F(PaletteWindowTest, OutlivesTheMainWindowWithoutItsSwatches) {
     delete Form1;
     ASSERT_EQ(Form1, nullptr);
     showpal->couleurs->repaintNow();
-    EXPECT_EQ(shown(1, 1), colorToRgb(clBtnFace));
+    EXPECT_EQ(shown(1, 1), windowBackground());
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST_F(SelectionTest, PickTakesTheColourTheViewShows) {
     } cases[] = {
         {"skin pixel at the view offset", {100, 100}, patternColor(105, 107)},
         {"lime outline", {30, 45}, clLime},
-        {"background beside the skin", {400, 300}, colorToRgb(clBtnFace)},
+        {"background beside the skin", {400, 300}, windowBackground()},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

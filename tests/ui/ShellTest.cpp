@@ -121,8 +121,8 @@ TEST_F(ShellTest, ActivationRepaintsTheViewThenThePreview) {
     Form1->PaintBox2->canvas().setPixel(3, 3, clBlue);
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(Form1, &activate);
-    EXPECT_EQ(Form1->PaintBox1->displayedPixel(3, 3), colorToRgb(clBtnFace));
-    EXPECT_EQ(Form1->PaintBox2->displayedPixel(3, 3), colorToRgb(clBtnFace));
+    EXPECT_EQ(Form1->PaintBox1->displayedPixel(3, 3), windowBackground());
+    EXPECT_EQ(Form1->PaintBox2->displayedPixel(3, 3), windowBackground());
     EXPECT_EQ(std::pair(Form1->sb1->value(), Form1->sb2->value()), std::pair(0, 0));
 
     for (TPaintBox* box : {Form1->PaintBox1, Form1->PaintBox2})

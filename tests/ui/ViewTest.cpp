@@ -21,7 +21,7 @@ protected:
     }
 
     static TColor shown(int x, int y) { return Form1->PaintBox1->displayedPixel(x, y); }
-    static TColor background() { return colorToRgb(clBtnFace); }
+    static TColor background() { return windowBackground(); }
     static QPoint bars() { return {Form1->sb1->value(), Form1->sb2->value()}; }
 
     // What the view must show at p: the skin pixel p - viewpos, or background off the skin.

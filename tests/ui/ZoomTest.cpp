@@ -17,7 +17,7 @@ protected:
         const TColor shown = Form1->PaintBox1->displayedPixel(x, y);
         return shown == TColor(-1) ? clBlack : shown;
     }
-    static TColor boxBackground() { return colorToRgb(clBtnFace); }
+    static TColor boxBackground() { return windowBackground(); }
     // A move with no button held goes through the screen's cursor. Qt drops a move to where the
     // mouse already is, so every move starts from a neighbour, whose zoom is overdrawn at once
     // as the factor stays the same. The points go in window coordinates because QTest takes a
