@@ -41,6 +41,7 @@ TEST(MarkBrightness, WorkedPixels) {
         {9, rgb(100, 50, 120), rgb(68, 50, 88)},      // 1, then 2
         {1, rgb(100, 50, 120), rgb(0, 0, 0)},         // 1, 2, 3, then the clamp
         {9, rgb(50, 60, 92), rgb(50, 28, 28)},        // 1, then 4
+        {9, rgb(1, 33, 33), rgb(0, 0, 1)},            // 4, then 5, which turns 6 off
         {19, rgb(0, 0, 0), rgb(0, 144, 144)},         // 4
         {1, rgb(255, 255, 255), rgb(255, 95, 95)},    // 4
         {19, rgb(255, 255, 255), rgb(255, 255, 255)}, // 4, then the clamp
@@ -120,8 +121,10 @@ void expectSamePixels(const TBitmap& actual, const TBitmap& expected, const std:
 }
 
 TEST(MarkBrightness, EveryPositionFromTheOriginalKeyLeftAlone) {
+    // The empty mark, as a 0-byte file reads, is left as it is.
     const TBitmap originals[] = {directMark(TPixelFormat::pf24bit),
-                                 directMark(TPixelFormat::pf32bit), outlinedMark(), paletteMark()};
+                                 directMark(TPixelFormat::pf32bit), outlinedMark(), paletteMark(),
+                                 TBitmap()};
     for (const TBitmap& original : originals) {
         TBitmap mark(original);
         // Positions in a jumbled order: each result may depend only on the position itself.
@@ -222,12 +225,6 @@ TEST(MarkBrightness, ShortColourTablesKeepTheFilesOwnColours) {
                 EXPECT_EQ(mark.pixel(x, y), expected) << where << " at " << x << "," << y;
             }
     }
-}
-
-TEST(MarkBrightness, EmptyMarkIsLeftAsItIs) {
-    TBitmap original, mark;
-    applyBrightness(original, mark, 16);
-    EXPECT_TRUE(mark.empty());
 }
 
 } // namespace
