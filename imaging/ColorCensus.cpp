@@ -84,8 +84,9 @@ constexpr std::uint32_t kFewBins = 4096;
 
 // The first bin of each worker's run, and kBins at the end: runs of about equally many pixels,
 // weighed on a sample of the rows (each band of rows by a worker of its own). Nothing when the
-// sample meets few bins.
-std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, int workers) {
+// sample meets few bins, unless `evenIfFew`.
+std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, int workers,
+                                                  bool evenIfFew) {
     std::vector<std::uint32_t> firstBin(static_cast<std::size_t>(workers) + 1, kBins);
     firstBin[0] = 0;
     if (workers == 1) return firstBin;
@@ -113,7 +114,7 @@ std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, int wor
         all += total[bin];
         met += total[bin] != 0 ? 1 : 0;
     }
-    if (met < kFewBins) return std::nullopt;
+    if (met < kFewBins && !evenIfFew) return std::nullopt;
     std::uint64_t before = 0;
     std::size_t next = 1;
     for (std::uint32_t bin = 0; bin < kBins && next < firstBin.size() - 1; ++bin) {
@@ -236,7 +237,9 @@ public:
     // Band `b` of a census whose tables are those of `scratch`.
     BandCensus(ColorScratch& scratch, int b) : scratch_(scratch), b_(b), low_(scratch.counts(b)) {}
 
-    void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers) {
+    // A band meeting more than `mostListed` colours drops its lists.
+    void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers,
+               std::size_t mostListed) {
         fresh_.resize(static_cast<std::size_t>(mergers));
         const auto mergerMask = static_cast<std::uint32_t>(mergers - 1);
         std::size_t listed = 0;
@@ -248,7 +251,7 @@ public:
                     const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
                     std::uint8_t& low = low_.atSlot(slot);
                     if (low == 0 && (!high_ || high_->atSlot(slot) == 0) && !overflowed_) {
-                        if (++listed <= kMostListedPerBand)
+                        if (++listed <= mostListed)
                             fresh_[mergerOf(slot, mergerMask)].push_back(
                                 freshAt(rowStart + x, color));
                         else
@@ -371,7 +374,7 @@ std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
 // When a band has too many colours to list, each band instead passes over its rows again for
 // the colours it is the first to have, and the bands' results follow one another.
 std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers, ColorScratch& scratch,
-                                    bool kept) {
+                                    bool kept, std::size_t mostListed) {
     workers = static_cast<int>(
         std::bit_floor(static_cast<unsigned>(std::clamp(workers, 1, bitmap.height()))));
     scratch.prepare(workers);
@@ -381,7 +384,7 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers, ColorScr
         bands.emplace_back(scratch, b);
     runWorkers(workers, [&](int w) {
         bands[w].count(bitmap, bandStart(bitmap, w, workers), bandStart(bitmap, w + 1, workers),
-                       workers);
+                       workers, mostListed);
     });
     if (std::any_of(bands.begin(), bands.end(),
                     [](const BandCensus& band) { return band.overflowed(); })) {
@@ -468,12 +471,19 @@ void placeInScanOrder(const std::vector<RunCensus>& runs, const ColorTable<std::
 // writing one stretch of positions, so the result does not depend on the number of workers.
 // Every worker reads the whole bitmap, which only pays with many colours: a bitmap whose
 // sample shows few is counted by bands.
-std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScratch* kept) {
+std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScratch* kept,
+                                   CensusCounting counting) {
     workers = std::clamp(workers, 1, 64);
     std::optional<ColorScratch> own; // tables for this census alone, not worth clearing
     ColorScratch& scratch = kept ? *kept : own.emplace();
-    const std::optional<std::vector<std::uint32_t>> colorRuns = binRuns(bitmap, workers);
-    if (!colorRuns) return bandCensus(bitmap, workers, scratch, kept != nullptr);
+    if (counting == CensusCounting::byBands)
+        return bandCensus(bitmap, workers, scratch, kept != nullptr, kMostListedPerBand);
+    if (counting == CensusCounting::byBandsInASecondPass)
+        return bandCensus(bitmap, workers, scratch, kept != nullptr, 0);
+    const std::optional<std::vector<std::uint32_t>> colorRuns =
+        binRuns(bitmap, workers, counting == CensusCounting::byColourRuns);
+    if (!colorRuns)
+        return bandCensus(bitmap, workers, scratch, kept != nullptr, kMostListedPerBand);
     const std::vector<std::uint32_t>& firstBin = *colorRuns;
     scratch.prepare(workers);
     ColorTable<std::uint8_t>& low = scratch.counts(0);
@@ -519,10 +529,11 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
 
 } // namespace
 
-std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers, ColorScratch* kept) {
+std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers, ColorScratch* kept,
+                                     CensusCounting counting) {
     if (bitmap.empty()) return {};
     try {
-        return runCensus(bitmap, workers, kept);
+        return runCensus(bitmap, workers, kept, counting);
     } catch (...) {
         if (kept) kept->discard(); // a census cut short leaves counts behind
         throw;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ColorCensus.h"
+#include "imaging/ColorScratch.h"
 #include "imaging/pal.h"
 
 #include <algorithm>
@@ -184,8 +185,9 @@ TEST(Census, CountsThePixelColoursOfEveryFormat) {
 }
 
 // A skin of millions of colours is too many for a band to list, and its colours are found by a
-// second pass instead; the census is the same either way, and for any number of bands. Colour i
-// is met first at pixel i, the first million a second time later on.
+// second pass instead; the census is the same either way, and for any number of bands, counted
+// by bands (as the sample decides, such a skin is counted by colour runs). Colour i is met first
+// at pixel i, the first million a second time later on.
 TEST(Census, ManyColoursGiveTheSameCensusListedOrFoundInASecondPass) {
     constexpr int kWidth = 4096, kHeight = 1024;
     constexpr int kColours = 3 << 20, kTwice = kWidth * kHeight - kColours;
@@ -200,8 +202,11 @@ TEST(Census, ManyColoursGiveTheSameCensusListedOrFoundInASecondPass) {
     for (int i = 0; i < kColours; ++i)
         expected[i] = {colourOf(i), i < kTwice ? 2 : 1};
     // One or two bands hold more colours than a band lists, four or eight do not.
-    for (int workers : {1, 2, 4, 8})
+    for (int workers : {1, 2, 4, 8}) {
+        EXPECT_TRUE(colorCensus(bitmap, workers, nullptr, CensusCounting::byBands) == expected)
+            << workers << " bands";
         EXPECT_TRUE(colorCensus(bitmap, workers) == expected) << workers << " workers";
+    }
 }
 
 // Every eighth row one grey, the others a colour for each pixel: the rows a census weighs its
@@ -284,4 +289,37 @@ TEST(Census, EveryNumberOfWorkersGivesThePlainCensus) {
     }
 }
 
+// Every way the census can count, for every pixel format and any number of workers, gives the
+// plain census. Grainy colours between runs of grey long enough for counts past 255; a band
+// made to find its colours in a second pass does so however few it meets. Each way and number
+// of workers counts in one set of kept tables throughout, which each census must leave cleared.
+TEST(Census, EveryWayOfCountingGivesThePlainCensusForEveryFormatAndWorkerCount) {
+    const std::pair<CensusCounting, const char*> ways[] = {
+        {CensusCounting::bySample, "as the sample decides"},
+        {CensusCounting::byColourRuns, "by colour runs"},
+        {CensusCounting::byBands, "by bands"},
+        {CensusCounting::byBandsInASecondPass, "by bands, in a second pass"},
+    };
+    const TBitmap painted = paintedBitmap(301, 97, [](int x, int y) {
+        const std::uint32_t grain = (std::uint32_t(x * 7 + y * 13) * 0x9E3779B1u) >> 8;
+        return x < 40 || y % 5 == 0 ? 0x808080u : grain;
+    });
+    std::vector<std::pair<TBitmap, std::vector<TColorCount>>> formats;
+    for (const TPixelFormat format :
+         {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
+          TPixelFormat::pf32bit}) {
+        TBitmap bitmap(painted);
+        bitmap.setPixelFormat(format);
+        std::vector<TColorCount> expected = plainCensus(bitmap);
+        formats.emplace_back(std::move(bitmap), std::move(expected));
+    }
+    for (const auto& [way, named] : ways)
+        for (const int workers : {1, 2, 3, 8}) {
+            ColorScratch scratch;
+            for (const auto& [bitmap, expected] : formats)
+                EXPECT_EQ(colorCensus(bitmap, workers, &scratch, way), expected)
+                    << named << ", " << bitsPerPixel(bitmap.pixelFormat()) << " bits, " << workers
+                    << " workers";
+        }
+}
 } // namespace
