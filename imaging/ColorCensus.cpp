@@ -176,7 +176,12 @@ public:
 
     // Puts back to zero the counts of the run's colours, in both tables; the table of the 256s
     // only where set, as a write would make a page of that large table for every colour.
-    void clear(ColorTable<std::uint8_t>& low) {
+    // The run's slots are `firstSlot` to `endSlot` - 1; where its colours fill a quarter of
+    // them, its byte counts are cleared in one sweep.
+    void clear(ColorTable<std::uint8_t>& low, std::uint32_t firstSlot, std::uint32_t endSlot) {
+        const bool sweep = fresh_.size() >= (endSlot - firstSlot) / 4;
+        if (sweep) low.zeroSlots(firstSlot, endSlot);
+        if (sweep && !high_) return;
         for (std::size_t i = 0; i < fresh_.size(); ++i) {
             const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(colorOf(fresh_[i]));
             low.atSlot(slot) = 0;
@@ -523,7 +528,10 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
                          total * static_cast<std::size_t>(w) / workers, marks[w], marksBefore[w],
                          colors);
     });
-    if (kept) runWorkers(workers, [&](int w) { runs[w].clear(low); });
+    if (kept)
+        runWorkers(workers, [&](int w) {
+            runs[w].clear(low, firstBin[w] << kBinShift, firstBin[w + 1] << kBinShift);
+        });
     return colors;
 }
 

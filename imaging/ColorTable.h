@@ -4,6 +4,7 @@
 
 #include "imaging/ZeroedPages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,11 @@ public:
     }
 
     T& atSlot(std::uint32_t slot) { return values_.get()[slot]; }
+    // Sets slots `first` to `end` - 1 to zero in one sweep: for a table whose colours fill
+    // most of those slots, faster than clearing them one by one at random places.
+    void zeroSlots(std::uint32_t first, std::uint32_t end) {
+        std::fill(values_.get() + first, values_.get() + end, T{});
+    }
     const T& atSlot(std::uint32_t slot) const { return values_.get()[slot]; }
     T& operator[](std::uint32_t color) { return atSlot(slotOf(color)); }
 

@@ -348,9 +348,18 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
     }
 }
 
-// Puts back to zero the entries of the census's colours, the only ones a copy sets.
+// Puts back to zero the entries of the census's colours, the only ones a copy sets; for a
+// census of a quarter of all colours or more, the whole table in one sweep.
 void clearFound(const Tmakepalette& census, ColorTable<std::uint8_t>& found, int workers) {
     const std::size_t colors = census.colors.size();
+    if (colors >= (std::size_t(1) << 22)) {
+        runWorkers(workers, [&](int w) {
+            found.zeroSlots(
+                static_cast<std::uint32_t>((std::uint64_t(1) << 24) * w / workers),
+                static_cast<std::uint32_t>((std::uint64_t(1) << 24) * (w + 1) / workers));
+        });
+        return;
+    }
     runWorkers(workers, [&](int w) {
         const std::size_t end = colors * static_cast<std::size_t>(w + 1) / workers;
         for (std::size_t i = colors * static_cast<std::size_t>(w) / workers; i < end; ++i)

@@ -78,4 +78,24 @@ TEST(ColorScratch, KeptTablesGiveWhatFreshOnesGiveSkinAfterSkin) {
     }
 }
 
+// A skin of four million colours fills so much of the tables that they are cleared in one sweep
+// rather than colour by colour: the next skin, whose colours are all among them, still gets
+// what fresh tables give.
+TEST(ColorScratch, TablesSweptClearGiveWhatFreshOnesGive) {
+    const TBitmap crowded = manyColours(2200, 0x9E3779B1u);
+    const TBitmap next = manyColours(256, 0x9E3779B1u);
+    const Tmakepalette nextCensus(next, 1);
+    const QImage nextCopy = eightBitCopy(next, nextCensus, 1, nullptr);
+    for (int workers : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        ColorScratch scratch;
+        const Tmakepalette census(crowded, workers, &scratch);
+        ASSERT_GE(census.Count(), 1 << 22);
+        eightBitCopy(crowded, census, workers, &scratch);
+        const Tmakepalette again(next, workers, &scratch);
+        EXPECT_TRUE(again.colors == nextCensus.colors);
+        EXPECT_TRUE(eightBitCopy(next, again, workers, &scratch) == nextCopy);
+    }
+}
+
 } // namespace
