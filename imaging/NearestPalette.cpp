@@ -307,17 +307,19 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
     uchar* const bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     std::optional<ColorTable<std::uint16_t>> lackingFound; // 1 + the index, 0 until searched
+    const bool manyColours = byCell.count() > (std::uint32_t(1) << 16);
     auto copyBand = [&](int firstRow, int endRow, bool search) {
         bool lacking = false;
         forEachColorRow(
             source, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
                 uchar* line = bits + stride * y;
-                // The table is reached at random places: each pixel fetches ahead the entry of
-                // the pixel this many on, so the fetches overlap.
+                // The table of many colours is reached at random places, past the caches:
+                // each pixel fetches ahead the entry of the pixel this many on, so the fetches
+                // overlap. The part of the table few colours use stays in the caches.
                 constexpr int kAhead = 16;
+                const int fetchEnd = manyColours ? width - kAhead : 0;
                 for (int x = 0; x < width; ++x) {
-                    if (x + kAhead < width)
-                        __builtin_prefetch(&found[words[x + kAhead] & 0x00FFFFFFu]);
+                    if (x < fetchEnd) __builtin_prefetch(&found[words[x + kAhead] & 0x00FFFFFFu]);
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
                     // A colour the census lacks reads 0 from the table: only then is the
                     // census asked.
