@@ -1,0 +1,36 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The gorvik developers
+#
+# The libraries and programs name their sources one by one. gorvik_check_listed_sources(FOLDER...)
+# stops the configure when a .cpp or .h file of one of these folders is in no source list of
+# the folder's targets, so a file added without its line in CMakeLists.txt is never left out
+# of the build unseen.
+function(gorvik_check_listed_sources)
+  set(unlisted)
+  foreach(folder IN LISTS ARGN)
+    set(dir ${PROJECT_SOURCE_DIR}/${folder})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    set(listed)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE)
+        list(APPEND listed ${source})
+      endforeach()
+    endforeach()
+    file(GLOB present ${dir}/*.cpp ${dir}/*.h)
+    foreach(file IN LISTS present)
+      if(NOT file IN_LIST listed)
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+        list(APPEND unlisted ${name})
+      endif()
+    endforeach()
+  endforeach()
+  if(unlisted)
+    list(JOIN unlisted "\n  " names)
+    message(FATAL_ERROR "These files are in no source list of their folder's CMakeLists.txt:\n  ${names}")
+  endif()
+endfunction()
