@@ -10,6 +10,7 @@
 #include "batch/RunJob.h"
 #include "imaging/ColorScratch.h"
 #include "imaging/Workers.h"
+#include "platform/image/OperatingSystem.h"
 #include "platform/image/Version.h"
 
 #include <QDir>

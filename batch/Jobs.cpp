@@ -5,6 +5,7 @@
 #include "batch/JobsFile.h"
 #include "imaging/EightBitSkin.h"
 #include "platform/image/Errors.h"
+#include "platform/image/OperatingSystem.h"
 #include "platform/image/RegularFile.h"
 #include "platform/image/SafeSave.h"
 
@@ -13,10 +14,6 @@
 #include <QFileInfo>
 #include <map>
 #include <set>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -145,9 +142,7 @@ QString outputKey(const QString& path) {
     const QFileInfo saved(savedFileName(path));
     const std::optional<QString> folder = fileIdentity(saved.absolutePath());
     QString key = folder.value_or(QDir::cleanPath(saved.absolutePath())) + u'/' + saved.fileName();
-#ifdef Q_OS_WIN
-    key = key.toLower();
-#endif
+    if (kFileNamesIgnoreCase) key = key.toLower();
     return key;
 }
 
@@ -213,23 +208,6 @@ QString derivedOutput(const QString& skin, const QString& suffix, const QString&
     // Beside the skin, written the way the skin was.
     const qsizetype slash = skin.size() - info.fileName().size();
     return skin.left(slash) + name;
-}
-
-std::optional<QString> fileIdentity(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
-#if defined(__unix__) || defined(__APPLE__)
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
-    return QStringLiteral("%1:%2")
-        .arg(static_cast<qulonglong>(status.st_dev))
-        .arg(static_cast<qulonglong>(status.st_ino));
-#else
-    // Without device and inode numbers, the path with every link resolved; names differing in
-    // case name one file.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty()) return std::nullopt;
-    return canonical.toLower();
-#endif
 }
 
 std::optional<QString> commandLineFault(const BatchOptions& options, MarkSizes& marks) {

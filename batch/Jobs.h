@@ -44,7 +44,3 @@ QString outputExistsMessage(const Job& job);
 // The output of a skin without one of its own: its name with the suffix before ".bmp" (the
 // skin's last ".bmp" in any case is replaced), in `outDir` when one is given, else beside it.
 QString derivedOutput(const QString& skin, const QString& suffix, const QString& outDir);
-
-// What tells an existing file from every other: the same for every path that reaches it, by
-// another spelling, a link or a hard link; nothing for a path where no file is.
-std::optional<QString> fileIdentity(const QString& path);

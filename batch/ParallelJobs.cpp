@@ -8,15 +8,6 @@
 
 #include <algorithm>
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX // std::min and std::max, not the macros
-#endif
-#include <windows.h>
-#elif defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr std::int64_t kBytesPerPixel = 4 + 1 + 16;
@@ -33,19 +24,6 @@ std::int64_t largestSkinPixels(const QStringList& skins) {
     for (const QString& skin : skins)
         largest = std::max(largest, skinPixels(skin));
     return largest;
-}
-
-std::int64_t physicalMemoryBytes() {
-#if defined(_WIN32)
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status)) return static_cast<std::int64_t>(status.ullTotalPhys);
-#elif defined(_SC_PHYS_PAGES) && defined(_SC_PAGE_SIZE)
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0) return std::int64_t{pages} * pageSize;
-#endif
-    return 0;
 }
 
 std::int64_t skinPixels(const QString& skin) {

@@ -17,9 +17,6 @@ std::int64_t estimatedJobBytes(std::int64_t pixels);
 // read counts as none (its job fails when it runs).
 std::int64_t largestSkinPixels(const QStringList& skins);
 
-// The machine's physical memory in bytes; 0 when the system does not say.
-std::int64_t physicalMemoryBytes();
-
 // One job per usable core, no more than there are jobs, and no more than keep the estimated
 // peak of that many jobs on the largest skin under half of `memory` (when known); at least 1.
 // Then as few as end the jobs in the same number of rounds.

@@ -4,12 +4,6 @@
 
 #include <chrono>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 QString duration(double seconds) {
@@ -28,14 +22,6 @@ void print(std::FILE* stream, const QString& text) {
 }
 
 } // namespace
-
-bool isTerminal(std::FILE* stream) {
-#if defined(_WIN32)
-    return _isatty(_fileno(stream)) != 0;
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
-}
 
 QString progressLine(int done, int total, int failed, double seconds) {
     QString line = QStringLiteral("[%1/%2] %3 failed, %4")

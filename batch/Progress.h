@@ -14,9 +14,6 @@
 #include <mutex>
 #include <thread>
 
-// Whether the stream is a terminal.
-bool isTerminal(std::FILE* stream);
-
 // The line drawn on a terminal: "[3/12] 1 failed, 8.2 s, about 24 s left". Before any job has
 // ended, no time is guessed.
 QString progressLine(int done, int total, int failed, double seconds);

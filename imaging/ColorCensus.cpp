@@ -8,7 +8,7 @@
 #include "imaging/ColorTable.h"
 #include "imaging/CpuDispatch.h"
 #include "imaging/Workers.h"
-#include "imaging/ZeroedPages.h"
+#include "platform/image/ZeroedPages.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "imaging/ZeroedPages.h"
+#include "platform/image/ZeroedPages.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,9 @@
 // is a call into the compiler's library, a loop over the bits. The pick needs the system
 // loader's indirect functions, which only the Linux build has; elsewhere, and in the sanitizer
 // builds, the baseline alone.
-#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&       \
+#include <QtGlobal>
+
+#if defined(Q_OS_LINUX) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&      \
     !defined(__SANITIZE_ADDRESS__)
 #define GORVIK_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
 #else

@@ -3,6 +3,7 @@
 #include "imaging/Workers.h"
 
 #include "platform/image/Bitmap.h"
+#include "platform/image/OperatingSystem.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,12 +12,6 @@
 #include <new>
 #include <system_error>
 #include <thread>
-
-#if defined(__linux__)
-#include <sched.h>
-#elif defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -60,14 +55,7 @@ WorkerThreads::~WorkerThreads() {
             thread->ending = true;
         }
         thread->changed.notify_all();
-#if defined(_WIN32)
-        // Windows runs this at the end of the calling thread or of the process under the
-        // loader lock, which the kept thread needs to end: a join there never returns. Told
-        // to end, it ends on its own (at the process's end the system stops it anyway).
-        thread->thread.detach();
-#else
-        thread->thread.join();
-#endif
+        endToldThread(thread->thread);
     }
 }
 
@@ -100,19 +88,6 @@ void WorkerThreads::run(int count, const std::function<void(int)>& task) {
         std::unique_lock lock(thread.mutex);
         thread.changed.wait(lock, [&] { return thread.task == nullptr; });
     }
-}
-
-int usableCpuCount() {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        return std::max(1, CPU_COUNT(&allowed));
-#elif defined(_WIN32)
-    DWORD_PTR process = 0, system = 0;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
-        return std::popcount(static_cast<std::uint64_t>(process));
-#endif
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 int workersWithAllCores(const TBitmap& bitmap) {

@@ -13,11 +13,6 @@
 
 class TBitmap;
 
-// The number of CPUs this process may run on: its affinity mask where the system has one (a
-// process pinned with taskset to two cores gets 2, whatever the machine holds), else the
-// number of hardware threads; at least 1.
-int usableCpuCount();
-
 // The number of threads the pixel work on an image of this many pixels is shared out to when
 // `cores` cores are its own: a power of two, one per core up to 8 (the work is bound by memory
 // beyond that), and 1 for an image too small to repay starting threads. Results never depend

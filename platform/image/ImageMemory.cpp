@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/ImageMemory.h"
 
+#include <QtGlobal>
 #include <atomic>
 #include <limits>
 
@@ -27,7 +28,7 @@ TImageMemoryRefusal::~TImageMemoryRefusal() {
     refusedFrom = previous_;
 }
 
-#if defined(__linux__)
+#ifdef Q_OS_LINUX
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -68,7 +69,7 @@ QImage newHugePageImage(int width, int height, QImage::Format format) {
 
 QImage newImage(int width, int height, QImage::Format format) {
     if (refused(width, height, format)) return {};
-#if defined(__linux__)
+#ifdef Q_OS_LINUX
     QImage huge = newHugePageImage(width, height, format);
     if (!huge.isNull()) return huge;
 #endif

@@ -3,6 +3,7 @@
 #include "batch/Jobs.h"
 #include "batch/JobsFile.h"
 #include "batch/ParallelJobs.h"
+#include "platform/image/OperatingSystem.h"
 #include "ui/BmpFiles.h"
 
 #include <QTemporaryDir>

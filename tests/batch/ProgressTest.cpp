@@ -5,9 +5,10 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
-#if defined(__linux__)
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>

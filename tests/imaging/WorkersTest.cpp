@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/Workers.h"
 
+#include "platform/image/OperatingSystem.h"
+
+#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -12,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#if defined(__linux__)
+#ifdef Q_OS_LINUX
 #include <sched.h>
 
 namespace {

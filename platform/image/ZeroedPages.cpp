@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/ZeroedPages.h"
+#include "platform/image/ZeroedPages.h"
 
 #include "platform/image/Errors.h"
 
+#include <QtGlobal>
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__linux__)
+#ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
 
 void* allocateZeroedPages(std::size_t bytes, Touch touch) {
-#if defined(__linux__)
+#ifdef Q_OS_LINUX
     const int sharing = touch == Touch::readFirst ? MAP_SHARED : MAP_PRIVATE;
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, sharing | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw EOutOfMemory(static_cast<std::int64_t>(bytes));
@@ -27,7 +28,7 @@ void* allocateZeroedPages(std::size_t bytes, Touch touch) {
 
 void releaseZeroedPages(void* pages, std::size_t bytes) {
     if (!pages) return;
-#if defined(__linux__)
+#ifdef Q_OS_LINUX
     munmap(pages, bytes);
 #else
     (void)bytes;

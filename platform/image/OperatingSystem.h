@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+// What the program asks of the operating system directly, beyond Qt: each question behind one
+// function here, so the test of which system it runs on is made in the platform alone.
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+// The number of CPUs this process may run on: its affinity mask where the system has one (a
+// process pinned with taskset to two cores gets 2, whatever the machine holds), else the
+// number of hardware threads; at least 1.
+int usableCpuCount();
+
+// The machine's physical memory in bytes; 0 when the system does not say.
+std::int64_t physicalMemoryBytes();
+
+// Whether the stream is a terminal.
+bool isTerminal(std::FILE* stream);
+
+// What tells an existing file from every other: the same for every path that reaches it, by
+// another spelling, a link or a hard link; nothing for a path where no file is.
+std::optional<QString> fileIdentity(const QString& path);
+
+// Waits for a thread that has been told to end, from a destructor that may run at the end of
+// the calling thread or of the process. Windows runs those under the loader lock, which the
+// thread needs to end: a join there never returns, so there the thread, told to end, ends on
+// its own (at the process's end the system stops it anyway).
+void endToldThread(std::jthread& thread);
+
+// Whether names that differ in case alone name one file, as on Windows.
+#ifdef Q_OS_WIN
+inline constexpr bool kFileNamesIgnoreCase = true;
+#else
+inline constexpr bool kFileNamesIgnoreCase = false;
+#endif
