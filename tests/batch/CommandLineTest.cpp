@@ -3,7 +3,7 @@
 #include "BatchProgram.h"
 #include "batch/Batch.h"
 #include "platform/image/Bitmap.h"
-#include "ui/BmpFiles.h"
+#include "support/BmpFiles.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BatchProgram.h"
+#include "support/BmpFiles.h"
 #include "support/Pixels.h"
-#include "ui/BmpFiles.h"
 #include "ui/FormFixture.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "batch/JobsFile.h"
 #include "batch/ParallelJobs.h"
 #include "platform/image/OperatingSystem.h"
-#include "ui/BmpFiles.h"
+#include "support/BmpFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BatchProgram.h"
-#include "ui/BmpFiles.h"
+#include "support/BmpFiles.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

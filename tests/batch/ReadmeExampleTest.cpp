@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BatchProgram.h"
 #include "platform/image/Bitmap.h"
-#include "ui/BmpFiles.h"
+#include "support/BmpFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "BmpFiles.h"
 #include "FormFixture.h"
+#include "support/BmpFiles.h"
 
 #include <QAction>
 #include <QMenu>

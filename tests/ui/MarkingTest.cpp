@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "BmpFiles.h"
 #include "FormFixture.h"
 #include "imaging/MarkBrightness.h"
+#include "support/BmpFiles.h"
 #include "support/Pixels.h"
 
 #include <QFile>

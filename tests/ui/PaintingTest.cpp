@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "BmpFiles.h"
 #include "FormFixture.h"
 #include "imaging/MarkTransfer.h"
 #include "platform/image/ImageMemory.h"
+#include "support/BmpFiles.h"
 #include "support/Pixels.h"
 
 #include <QAction>

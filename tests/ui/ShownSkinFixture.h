@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "BmpFiles.h"
 #include "FormFixture.h"
+#include "support/BmpFiles.h"
 
 // The main window on the screen with a 300 x 200 skin of patternColor loaded into the view.
 // Mouse moves reach a widget the way the user's do only in a window on the screen.

@@ -6,8 +6,8 @@
 // a painted and scrolled skin with its undo copy, a brightened mark, a selection, the palette
 // window open.
 
-#include "BmpFiles.h"
 #include "FormFixture.h"
+#include "support/BmpFiles.h"
 #include "support/Pixels.h"
 
 #include <ostream>

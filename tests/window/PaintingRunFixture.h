@@ -9,7 +9,7 @@
 // through it alike.
 
 #include "platform/image/Bitmap.h"
-#include "ui/BmpFiles.h"
+#include "support/BmpFiles.h"
 #include "window/XSession.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "WorkFixture.h"
+#include "ui/WorkFixture.h"
 
 #include <QDir>
 #include <QFile>

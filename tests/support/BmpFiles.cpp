@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "BmpFiles.h"
+#include "support/BmpFiles.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,8 +4,8 @@
 // A long session on a large skin: loading the skin and a mark and taking the palette window's
 // census a hundred times over must leave memory where the first round left it. Each state
 // variable holds one image, and the image it held before is released when it takes a new one.
-#include "BmpFiles.h"
-#include "FormFixture.h"
+#include "support/BmpFiles.h"
+#include "ui/FormFixture.h"
 
 #include <QFile>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // The manual page of gorvik, kept in packaging/man/, lists exactly the keys of the window's
 // menu items. The program takes no options, so its keys are what the page can fall behind on.
 
-#include "FormFixture.h"
+#include "ui/FormFixture.h"
 
 #include <QAction>
 #include <QFile>

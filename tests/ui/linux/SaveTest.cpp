@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "BmpFiles.h"
-#include "FormFixture.h"
 #include "imaging/RankedPalette.h"
+#include "support/BmpFiles.h"
 #include "support/Pixels.h"
+#include "ui/FormFixture.h"
 
 #include <QDir>
 #include <QFile>
