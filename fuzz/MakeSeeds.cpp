@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 //
 // Writes a few tiny BMP files, one per layout the reader knows, as seeds for the picture
-// targets: make_seeds <folder>. The bytes are put together here field by field, apart from the
-// program's own writer, so the seeds do not share its mistakes.
+// targets: make_seeds <folder>. The bytes are put together field by field by the tests'
+// builder, apart from the program's own writer, so the seeds do not share its mistakes.
+#include "tests/support/BmpBuilder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,16 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void u16(Bytes& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void u32(Bytes& out, std::uint32_t value) {
-    u16(out, value & 0xFFFF);
-    u16(out, value >> 16);
-}
-
 void append(Bytes& out, const Bytes& more) {
     out.insert(out.end(), more.begin(), more.end());
 }
@@ -37,56 +29,32 @@ struct Picture {
     unsigned bits = 24;
     std::uint32_t compression = 0;
     std::uint32_t colorsUsed = 0;
-    Bytes afterHeader;   // bit-field masks after a 40-byte header
-    Bytes masksInHeader; // a larger header's masks (red, green, blue, alpha)
-    Bytes palette;       // entries as stored: B, G, R (, 0)
+    std::vector<quint32> masks; // after a 40-byte header, inside a larger one
+    std::vector<QRgb> palette;  // three bytes an entry in a 12-byte header, four otherwise
     Bytes pixels;
 };
 
-Bytes fileOf(const Picture& p) {
-    Bytes info;
-    u32(info, p.headerSize);
-    if (p.headerSize == 12) {
-        u16(info, static_cast<unsigned>(p.width));
-        u16(info, static_cast<unsigned>(p.height));
-        u16(info, 1);
-        u16(info, p.bits);
-    } else {
-        u32(info, static_cast<std::uint32_t>(p.width));
-        u32(info, static_cast<std::uint32_t>(p.height));
-        u16(info, 1);
-        u16(info, p.bits);
-        u32(info, p.compression);
-        u32(info, static_cast<std::uint32_t>(p.pixels.size()));
-        u32(info, 2835);
-        u32(info, 2835);
-        u32(info, p.colorsUsed);
-        u32(info, 0);
-        append(info, p.masksInHeader);
-        info.resize(p.headerSize, 0);
-    }
-    append(info, p.afterHeader);
-    append(info, p.palette);
-
-    const std::uint32_t offset = 14 + static_cast<std::uint32_t>(info.size());
-    Bytes file = {'B', 'M'};
-    u32(file, offset + static_cast<std::uint32_t>(p.pixels.size()));
-    u32(file, 0);
-    u32(file, offset);
-    append(file, info);
-    append(file, p.pixels);
-    return file;
+QByteArray fileOf(const Picture& p) {
+    return buildBmp({.headerSize = p.headerSize,
+                     .width = p.width,
+                     .height = p.height,
+                     .bitsPerPixel = static_cast<quint16>(p.bits),
+                     .compression = p.compression,
+                     .colorsUsed = p.colorsUsed,
+                     .masks = p.masks,
+                     .palette = p.palette,
+                     .pixels = QByteArray(reinterpret_cast<const char*>(p.pixels.data()),
+                                          static_cast<qsizetype>(p.pixels.size())),
+                     .imageSize = static_cast<quint32>(p.pixels.size()),
+                     .pixelsPerMetre = 2835});
 }
 
-// A palette of `count` four-byte entries spread over the colours.
-Bytes palette(int count, int entryBytes = 4) {
-    Bytes out;
-    for (int i = 0; i < count; ++i) {
-        out.push_back(static_cast<std::uint8_t>(i * 255 / std::max(count - 1, 1)));
-        out.push_back(static_cast<std::uint8_t>(i * 97));
-        out.push_back(static_cast<std::uint8_t>(255 - i * 31));
-        if (entryBytes == 4) out.push_back(0);
-    }
+// A palette of `count` entries spread over the colours.
+std::vector<QRgb> palette(int count) {
+    std::vector<QRgb> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(
+            qRgb((255 - i * 31) & 0xFF, (i * 97) & 0xFF, i * 255 / std::max(count - 1, 1)));
     return out;
 }
 
@@ -142,7 +110,7 @@ std::vector<std::pair<std::string, Picture>> seeds() {
                         .width = 5,
                         .height = 4,
                         .bits = 8,
-                        .palette = palette(256, 3),
+                        .palette = palette(256),
                         .pixels = rows(5, 4, 8, [](int x, int y) { return x * 50 + y; })});
     add("rgb24.bmp", {.width = 6, .height = 4, .pixels = rows(6, 4, 24, [](int x, int y) {
                                                    return x * 0x2A1100 + y * 61;
@@ -159,27 +127,21 @@ std::vector<std::pair<std::string, Picture>> seeds() {
                                                   return 0x0421u * (x + 5 * y);
                                               })});
     // 5-6-5 bit fields after a 40-byte header.
-    Bytes masks565;
-    for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu})
-        u32(masks565, m);
     add("bitfields565.bmp",
         {.width = 5,
          .height = 3,
          .bits = 16,
          .compression = 3,
-         .afterHeader = masks565,
+         .masks = {0xF800u, 0x07E0u, 0x001Fu},
          .pixels = rows(5, 3, 16, [](int x, int y) { return 0x1863u * (x + 5 * y); })});
     // 10-10-10 bit fields with an alpha mask inside a 108-byte header.
-    Bytes masks101010;
-    for (std::uint32_t m : {0x3FF00000u, 0x000FFC00u, 0x000003FFu, 0xC0000000u})
-        u32(masks101010, m);
     add("bitfields32v4.bmp",
         {.headerSize = 108,
          .width = 4,
          .height = 2,
          .bits = 32,
          .compression = 3,
-         .masksInHeader = masks101010,
+         .masks = {0x3FF00000u, 0x000FFC00u, 0x000003FFu, 0xC0000000u},
          .pixels = rows(4, 2, 32, [](int x, int y) { return 0x1234567u * (x + 4 * y + 1); })});
     // A run, a delta, literal pixels, the end of a line and the end of the picture.
     add("rle8.bmp",
@@ -237,10 +199,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     for (const auto& [name, picture] : seeds()) {
-        const Bytes bytes = fileOf(picture);
+        const QByteArray bytes = fileOf(picture);
         std::ofstream out(folder / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             std::fprintf(stderr, "make_seeds: cannot write %s\n", (folder / name).c_str());
             return 1;

@@ -33,7 +33,7 @@ set(allowed_platform/desktop "platform/desktop;platform/image;widgets")
 set(allowed_ui "ui;platform/desktop;imaging;platform/image;widgets")
 set(allowed_app "app;ui;platform/desktop;imaging;platform/image;widgets")
 set(allowed_batch "batch;imaging;platform/image")
-set(allowed_fuzz "imaging;platform/image")
+set(allowed_fuzz "imaging;platform/image;tests")
 set(project_folders app ui platform/desktop imaging platform/image batch fuzz tests bench)
 
 set(faults "")

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/MarkBrightness.h"
 
-#include "platform/image/BmpFixtures.h"
+#include "support/BmpBuilder.h"
 #include "support/Pixels.h"
 
 #include <QBuffer>

@@ -2,50 +2,24 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "support/BmpFiles.h"
 
+#include "support/BmpBuilder.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QtEndian>
 #include <stdexcept>
 
 namespace {
-
-void put16(QByteArray& out, int value) {
-    const quint16 le = qToLittleEndian(static_cast<quint16>(value));
-    out.append(reinterpret_cast<const char*>(&le), 2);
-}
-
-void put32(QByteArray& out, int value) {
-    const quint32 le = qToLittleEndian(static_cast<quint32>(value));
-    out.append(reinterpret_cast<const char*>(&le), 4);
-}
-
-// File header and 40-byte info header; rows are stored bottom-up.
-QByteArray headers(int width, int height, int bitCount, int paletteEntries, int pixelBytes) {
-    const int offset = 14 + 40 + 4 * paletteEntries;
-    QByteArray out;
-    out.append("BM");
-    put32(out, offset + pixelBytes);
-    put32(out, 0);
-    put32(out, offset);
-    put32(out, 40);
-    put32(out, width);
-    put32(out, height);
-    put16(out, 1);
-    put16(out, bitCount);
-    put32(out, 0); // uncompressed
-    put32(out, pixelBytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, paletteEntries);
-    put32(out, 0);
-    return out;
-}
 
 int paddedRow(int bytes) {
     return (bytes + 3) / 4 * 4;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+// An uncompressed file of these rows, stored bottom-up as they come.
+void writeFile(const QString& path, BmpFields fields) {
+    fields.colorsUsed = static_cast<quint32>(fields.palette.size());
+    fields.imageSize = static_cast<quint32>(fields.pixels.size());
+    fields.pixelsPerMetre = 2835;
+    const QByteArray bytes = buildBmp(fields);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write test bitmap " + path.toStdString());
@@ -55,7 +29,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 void writeBmp24(const QString& path, int width, int height, const PixelColor& color) {
     const int stride = paddedRow(3 * width);
-    QByteArray out = headers(width, height, 24, 0, stride * height);
+    QByteArray out;
     for (int y = height - 1; y >= 0; --y) {
         QByteArray row(stride, '\0');
         for (int x = 0; x < width; ++x) {
@@ -66,27 +40,25 @@ void writeBmp24(const QString& path, int width, int height, const PixelColor& co
         }
         out.append(row);
     }
-    writeFile(path, out);
+    writeFile(path, {.width = width, .height = height, .bitsPerPixel = 24, .pixels = out});
 }
 
 void writeBmp8(const QString& path, int width, int height, const std::vector<TColor>& palette,
                const PixelIndex& index) {
     const int stride = paddedRow(width);
-    const int entries = static_cast<int>(palette.size());
-    QByteArray out = headers(width, height, 8, entries, stride * height);
-    for (const TColor c : palette) {
-        out.append(static_cast<char>(c.blue()));
-        out.append(static_cast<char>(c.green()));
-        out.append(static_cast<char>(c.red()));
-        out.append('\0');
-    }
+    std::vector<QRgb> entries;
+    for (const TColor c : palette)
+        entries.push_back(qRgb(c.red(), c.green(), c.blue()));
+    QByteArray out;
     for (int y = height - 1; y >= 0; --y) {
         QByteArray row(stride, '\0');
         for (int x = 0; x < width; ++x)
             row[x] = static_cast<char>(index(x, y));
         out.append(row);
     }
-    writeFile(path, out);
+    writeFile(
+        path,
+        {.width = width, .height = height, .bitsPerPixel = 8, .palette = entries, .pixels = out});
 }
 
 TColor patternColor(int x, int y) {

@@ -4,9 +4,9 @@
 
 #include "platform/desktop/Application.h"
 #include "platform/image/Bitmap.h"
-#include "platform/image/BmpFixtures.h"
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/Errors.h"
+#include "support/BmpBuilder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedFiles.h"
 

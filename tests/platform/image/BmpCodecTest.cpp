@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/BmpCodec.h"
 
-#include "platform/image/BmpFixtures.h"
 #include "platform/image/Errors.h"
+#include "support/BmpBuilder.h"
 
 #include <QBuffer>
 #include <QtEndian>

@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-// Small BMP files put together field by field, for headers the writer never produces.
+// BMP files put together field by field, apart from the program's own writer so that they do
+// not share its mistakes: the tests' fixtures (headers the writer never produces), the small
+// skins and marks the window's and the batch tool's tests load, and the fuzz targets' seeds.
 
 #include <QByteArray>
 #include <QRgb>
@@ -24,6 +26,8 @@ struct BmpFields {
     std::vector<QRgb> palette;      // 3-byte entries in a 12-byte header, 4-byte ones otherwise
     std::optional<quint32> offBits; // right after the palette unless given
     QByteArray pixels;
+    quint32 imageSize = 0;     // the pixels' size as the header gives it
+    qint32 pixelsPerMetre = 0; // both resolutions
 };
 
 namespace bmpfixture {
@@ -50,8 +54,9 @@ inline QByteArray buildBmp(const BmpFields& f) {
     put<quint16>(info, f.bitsPerPixel);
     if (f.headerSize >= 40) {
         put<quint32>(info, f.compression);
-        for (int field = 0; field < 3; ++field) // image size and resolution: left 0
-            put<quint32>(info, 0);
+        put<quint32>(info, f.imageSize);
+        put<qint32>(info, f.pixelsPerMetre);
+        put<qint32>(info, f.pixelsPerMetre);
         put<quint32>(info, f.colorsUsed);
         put<quint32>(info, 0); // colours important
     }
