@@ -200,7 +200,8 @@ TEST_F(LayoutTest, EveryControlHasItsNameKindParentGeometryCaptionHintAndFont) {
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
         QWidget* widget = control(row.name);
-        ASSERT_NE(widget, nullptr);
+        EXPECT_NE(widget, nullptr);
+        if (!widget) continue;
         EXPECT_TRUE(widget->inherits(row.kind)) << widget->metaObject()->className();
         EXPECT_EQ(widget->parentWidget(), parentNamed(row.parent));
         EXPECT_EQ(widget->geometry(), row.geometry);

@@ -158,7 +158,8 @@ TEST_F(MarkingTest, FailedLoadKeepsTheMarkLoadedBefore) {
     for (const Case& c : cases) {
         messages.clear();
         clickLoadMark(c.file);
-        ASSERT_EQ(messages.size(), 1u) << c.file.toStdString();
+        EXPECT_EQ(messages.size(), 1u) << c.file.toStdString();
+        if (messages.empty()) continue;
         EXPECT_EQ(messages[0].icon, TMessageIcon::Error);
         EXPECT_EQ(messages[0].caption, QStringLiteral("gorvik"));
         if (!c.message.isEmpty())

@@ -52,17 +52,22 @@ TEST_F(PaletteWindowTest, SwatchesSixteenARowBelowOneAnother) {
         showpal->hide();
         Form1->faitpalette();
 
-        ASSERT_EQ(Form1->state.palmaker->Count(), c.colors);
+        EXPECT_EQ(Form1->state.palmaker->Count(), c.colors);
         const TBitmap& picture = *Form1->palpicture;
         EXPECT_EQ(picture.pixelFormat(), TPixelFormat::pf24bit);
-        ASSERT_EQ(std::pair(picture.width(), picture.height()), std::pair(160, c.height));
-        for (int i = 0; i < c.drawn; ++i) {
-            const int left = i % 16 * 10, top = i / 16 * 10;
-            for (const auto& [dx, dy] : {std::pair(0, 0), {9, 0}, {0, 9}, {9, 9}, {4, 0}, {9, 5}})
-                ASSERT_EQ(picture.pixel(left + dx, top + dy), clBlack) << i;
-            for (const auto& [dx, dy] : {std::pair(1, 1), {8, 1}, {1, 8}, {8, 8}})
-                ASSERT_EQ(picture.pixel(left + dx, top + dy), colorNumber(i)) << i;
-        }
+        EXPECT_EQ(std::pair(picture.width(), picture.height()), std::pair(160, c.height));
+        if (picture.width() != 160 || picture.height() != c.height) continue;
+        // The first wrong swatch of a case ends its swatch check, not the cases after it.
+        [&] {
+            for (int i = 0; i < c.drawn; ++i) {
+                const int left = i % 16 * 10, top = i / 16 * 10;
+                for (const auto& [dx, dy] :
+                     {std::pair(0, 0), {9, 0}, {0, 9}, {9, 9}, {4, 0}, {9, 5}})
+                    ASSERT_EQ(picture.pixel(left + dx, top + dy), clBlack) << i;
+                for (const auto& [dx, dy] : {std::pair(1, 1), {8, 1}, {1, 8}, {8, 8}})
+                    ASSERT_EQ(picture.pixel(left + dx, top + dy), colorNumber(i)) << i;
+            }
+        }();
         // The cell after the last swatch and the last cell of the picture, where they are empty.
         const int firstEmpty = c.drawn;
         if (firstEmpty / 16 * 10 < c.height) {

@@ -436,7 +436,8 @@ TEST(BmpCodec, PaletteIsPaddedWithBlackAndReadWhereTheFileSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QImage image = decodeBmp(buildBmp(c.fields)).image;
-        ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+        if (image.format() != QImage::Format_Indexed8) continue;
         const qsizetype capacity = c.fields.bitsPerPixel == 1 ? 2 : 256;
         EXPECT_EQ(image.colorTable().size(), capacity);
         for (int x = 0; x < 5; ++x)

@@ -191,7 +191,8 @@ void expectKnownPixels(const QString& suite, std::map<QString, Outcome>& outcome
                        {"g/rgb24.bmp", rgb24ColourFromFile}};
     for (const auto& c : cornerFiles) {
         const Outcome& outcome = outcomes[c.name];
-        ASSERT_TRUE(outcome.decoded) << c.name;
+        EXPECT_TRUE(outcome.decoded) << c.name;
+        if (!outcome.decoded) continue;
         const QByteArray file = fileBytes(c.name);
         for (QPoint p : corners)
             EXPECT_EQ(outcome.decoded->image.pixel(p), c.fromFile(file, p.x(), p.y()))
@@ -204,7 +205,8 @@ void expectKnownPixels(const QString& suite, std::map<QString, Outcome>& outcome
     } whiteFiles[] = {{"g/rgb16.bmp", 0x7FFF}, {"g/rgb16-565.bmp", 0xFFFF}};
     for (const auto& w : whiteFiles) {
         const Outcome& outcome = outcomes[w.name];
-        ASSERT_TRUE(outcome.decoded) << w.name;
+        EXPECT_TRUE(outcome.decoded) << w.name;
+        if (!outcome.decoded) continue;
         EXPECT_GT(expectAllOnesAreWhite(fileBytes(w.name), outcome.decoded->image, w.allOnes), 0)
             << w.name << " has no white pixel";
     }
@@ -252,12 +254,14 @@ TEST(BmpSuite, EveryFileDecodesAsItsFolderRequires) {
     int matching = 0;
     for (const auto& group : kSamePicture) {
         const Outcome& reference = outcomes[group.front()];
-        ASSERT_TRUE(reference.decoded) << group.front().toStdString();
+        EXPECT_TRUE(reference.decoded) << group.front().toStdString();
+        if (!reference.decoded) continue;
         for (std::size_t i = 1; i < group.size(); ++i) {
             ++members;
             const auto found = outcomes.find(group[i]);
-            ASSERT_NE(found, outcomes.end()) << group[i].toStdString() << " is missing";
-            if (!found->second.decoded) continue; // refused, as kRefused requires
+            EXPECT_NE(found, outcomes.end()) << group[i].toStdString() << " is missing";
+            // Missing, or refused as kRefused requires.
+            if (found == outcomes.end() || !found->second.decoded) continue;
             const int difference =
                 largestChannelDifference(found->second.decoded->image, reference.decoded->image);
             matching += difference == 0;
