@@ -34,6 +34,18 @@ constexpr int kMostRepairs = 4;
 // The median cut sorts a box's points along an axis into at most this many bins.
 constexpr int kMostBins = 4096;
 
+// Keeps the `limit` least of the keys offered, in a heap whose top is the greatest kept.
+template <class Key> void keepLeast(std::vector<Key>& kept, std::size_t limit, const Key& key) {
+    if (kept.size() < limit) {
+        kept.push_back(key);
+        std::push_heap(kept.begin(), kept.end());
+    } else if (limit > 0 && key < kept.front()) {
+        std::pop_heap(kept.begin(), kept.end());
+        kept.back() = key;
+        std::push_heap(kept.begin(), kept.end());
+    }
+}
+
 using Place = std::array<std::int32_t, 3>;
 
 Place placeOf(TColor color) {
@@ -436,14 +448,7 @@ private:
             const std::pair<std::int64_t, std::uint32_t> key{-points_.weight[p] * distance_[p],
                                                              static_cast<std::uint32_t>(p)};
             if (key.first == 0) continue;
-            if (worst.size() < empty.size()) {
-                worst.push_back(key);
-                std::push_heap(worst.begin(), worst.end());
-            } else if (key < worst.front()) {
-                std::pop_heap(worst.begin(), worst.end());
-                worst.back() = key;
-                std::push_heap(worst.begin(), worst.end());
-            }
+            keepLeast(worst, empty.size(), key);
         }
         std::sort(worst.begin(), worst.end());
         for (std::size_t k = 0; k < worst.size(); ++k)
@@ -506,15 +511,7 @@ std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
                     squaredDistance(census.place[at], entryPlaces[table.indexOf(color)]);
                 ++at;
                 if (error == 0) return;
-                const Key key{-error, static_cast<std::uint32_t>(color.value())};
-                if (worst.size() < wanted) {
-                    worst.push_back(key);
-                    std::push_heap(worst.begin(), worst.end());
-                } else if (key < worst.front()) {
-                    std::pop_heap(worst.begin(), worst.end());
-                    worst.back() = key;
-                    std::push_heap(worst.begin(), worst.end());
-                }
+                keepLeast(worst, wanted, Key{-error, static_cast<std::uint32_t>(color.value())});
             });
         }
     });
