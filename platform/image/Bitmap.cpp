@@ -8,7 +8,6 @@
 #include "platform/image/RegularFile.h"
 #include "platform/image/SafeSave.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -45,10 +44,6 @@ QImage ownedCopy(const QImage& image) {
         std::memcpy(copy.scanLine(y), image.constScanLine(y), rowBytes);
     if (image.format() == QImage::Format_Indexed8) copy.setColorTable(image.colorTable());
     return copy;
-}
-
-QString nativeName(const QString& fileName) {
-    return QDir::toNativeSeparators(fileName);
 }
 
 QList<QRgb> toColorTable(const std::vector<TColor>& colors) {
@@ -380,7 +375,7 @@ void TBitmap::reloadFromFile(const QString& fileName, TFileObserver* observer) {
 
 void TBitmap::readFile(const QString& fileName, bool inPlace, TFileObserver* observer) {
     TRegularFile file(fileName, observer);
-    const QString name = nativeName(fileName);
+    const QString name = nativeFileName(fileName);
     try {
         try {
             DecodedBmp decoded = inPlace ? readBmpInto(file, image_) : readBmp(file);

@@ -8,12 +8,16 @@
 #include <stdexcept>
 #include <system_error>
 
+QString nativeFileName(const QString& fileName) {
+    return QDir::toNativeSeparators(fileName);
+}
+
 EOutOfMemory::EOutOfMemory(std::int64_t bytes)
     : EPlatformError(QStringLiteral("%1 (%2 bytes asked for)").arg(kNotEnoughMemory).arg(bytes)) {}
 
 EFileExists::EFileExists(const QString& fileName)
     : EPlatformError(QStringLiteral("Cannot create file \"%1\". The file exists")
-                         .arg(QDir::toNativeSeparators(fileName))) {}
+                         .arg(nativeFileName(fileName))) {}
 
 QString errorMessage(const std::exception& error) {
     if (const auto* platformError = dynamic_cast<const EPlatformError*>(&error))

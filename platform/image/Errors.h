@@ -7,6 +7,9 @@
 #include <exception>
 #include <string>
 
+// A file's name as the messages give it: with the system's own separators.
+QString nativeFileName(const QString& fileName);
+
 // The error the platform layer raises: a failed read or write, an invalid image. It carries the
 // message the application's error box shows, word for word.
 class EPlatformError : public std::exception {

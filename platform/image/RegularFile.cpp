@@ -6,7 +6,6 @@
 #include "platform/image/FileObserver.h"
 #include "platform/image/WindowsDeviceName.h"
 
-#include <QDir>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,13 +19,9 @@
 
 namespace {
 
-QString nativeName(const QString& fileName) {
-    return QDir::toNativeSeparators(fileName);
-}
-
 [[noreturn]] void throwCannotOpen(const QString& fileName, int error) {
     throw EPlatformError(QStringLiteral("Cannot open file \"%1\". %2")
-                             .arg(nativeName(fileName), qt_error_string(error)));
+                             .arg(nativeFileName(fileName), qt_error_string(error)));
 }
 
 #ifdef Q_OS_WIN
@@ -41,7 +36,7 @@ bool isNonRegularTarget(const QString& fileName) {
 // A C runtime descriptor, which QFile takes, of the regular file opened for reading: others may go
 // on reading, writing or renaming it meanwhile, as with an open file on other systems.
 int openRegularForReading(const QString& fileName) {
-    const QString native = nativeName(fileName);
+    const QString native = nativeFileName(fileName);
     HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -93,7 +88,7 @@ int openRegularForReading(const QString& fileName) {
 } // namespace
 
 QString notRegularFileMessage(const QString& fileName) {
-    return QStringLiteral("File \"%1\" is not a regular file").arg(nativeName(fileName));
+    return QStringLiteral("File \"%1\" is not a regular file").arg(nativeFileName(fileName));
 }
 
 TRegularFile::TRegularFile(const QString& fileName, TFileObserver* observer)

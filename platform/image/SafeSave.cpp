@@ -27,18 +27,14 @@
 
 namespace {
 
-QString nativeName(const QString& fileName) {
-    return QDir::toNativeSeparators(fileName);
-}
-
 EPlatformError cannotCreate(const QString& fileName, const QString& reason) {
     return EPlatformError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(nativeName(fileName), reason));
+        QStringLiteral("Cannot create file \"%1\". %2").arg(nativeFileName(fileName), reason));
 }
 
 EPlatformError cannotWrite(const QString& fileName, const QString& reason) {
     return EPlatformError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(nativeName(fileName), reason));
+        QStringLiteral("Cannot write file \"%1\". %2").arg(nativeFileName(fileName), reason));
 }
 
 // Why the system refused a write to the file, else `otherwise`. Qt keeps the system's reason
@@ -90,7 +86,8 @@ void checkTarget(const QString& fileName, const QString& target, TExisting exist
     if (existing == TExisting::Keep) throw EFileExists(fileName);
     if (!info.isWritable())
         throw cannotCreate(
-            fileName, QStringLiteral("Existing file %1 is not writable").arg(nativeName(fileName)));
+            fileName,
+            QStringLiteral("Existing file %1 is not writable").arg(nativeFileName(fileName)));
 }
 
 #ifdef Q_OS_WIN
@@ -202,7 +199,7 @@ void TNewFile::place(TExisting existing) {
     file_.close();
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (existing == TExisting::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(wide(nativeName(temporary_)), wide(nativeName(target_)), flags)) {
+    if (!MoveFileExW(wide(nativeFileName(temporary_)), wide(nativeFileName(target_)), flags)) {
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
             throw EFileExists(fileName_);
