@@ -59,9 +59,10 @@ TEST(SafeSave, AFileThatAppearsMeanwhileIsReplacedOnlyWhereAllowed) {
             raised = exists.message();
         }
         EXPECT_EQ(raised.has_value(), c.fails);
-        if (raised)
+        if (raised) {
             EXPECT_EQ(*raised, QStringLiteral("Cannot create file \"%1\". The file exists")
                                    .arg(QDir::toNativeSeparators(name)));
+        }
         EXPECT_EQ(bytesOf(name), QByteArray(c.left));
         EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("out.bmp")});
     }
