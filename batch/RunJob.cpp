@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/RunJob.h"
 
+#include "batch/ExactShare.h"
 #include "imaging/EightBitSkin.h"
 #include "imaging/MarkBrightness.h"
 #include "imaging/PaintingChecks.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -25,19 +25,6 @@ TBitmap loadedMark(const QString& file, int brightness) {
     TBitmap mark(original);
     if (brightness != kUnchangedBrightness) markAtBrightness(original, mark, brightness);
     return mark;
-}
-
-// The share of the pixels whose colour the palette holds.
-double shareHeldExactly(const Tmakepalette& census, const std::vector<TColor>& palette) {
-    std::unordered_set<std::int32_t> held;
-    for (const TColor color : palette)
-        held.insert(color.value());
-    std::int64_t pixels = 0, exact = 0;
-    for (const TColorCount& entry : census.colors) {
-        pixels += entry.count;
-        if (held.contains(entry.color.value())) exact += entry.count;
-    }
-    return pixels == 0 ? 1 : static_cast<double>(exact) / static_cast<double>(pixels);
 }
 
 PaintingRun runOf(const JobSettings& settings, std::int32_t count) {
@@ -107,7 +94,8 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         const std::vector<TColor> palette =
             saveEightBitSkin(skin, census, painted, job.outputPath, how);
         if (outcome.palette == PaletteKind::frequent)
-            outcome.exactShare = shareHeldExactly(census, palette);
+            outcome.exactShare =
+                shareHeldExactly(census, palette, std::int64_t{skin.width()} * skin.height());
     }
     outcome.written = true;
 }

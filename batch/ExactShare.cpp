@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "batch/ExactShare.h"
+
+#include "imaging/RankedPalette.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+// The palette's colours not yet met in the census, a few hundred at most, sorted, behind one
+// bit per hashed colour value: a walk over a census of millions of colours mostly tests one bit
+// of a table that stays in the nearest cache.
+class SoughtColors {
+public:
+    explicit SoughtColors(std::span<const TColor> palette) {
+        for (const TColor color : palette)
+            values_.push_back(color.value());
+        std::ranges::sort(values_);
+        values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
+        for (const std::int32_t value : values_)
+            filter_[slot(value) / 64] |= std::uint64_t{1} << (slot(value) % 64);
+    }
+
+    bool empty() const { return values_.empty(); }
+
+    // Whether the colour is sought; it is then sought no longer.
+    bool take(std::int32_t value) {
+        if ((filter_[slot(value) / 64] >> (slot(value) % 64) & 1) == 0) return false;
+        const auto found = std::ranges::lower_bound(values_, value);
+        if (found == values_.end() || *found != value) return false;
+        values_.erase(found);
+        return true;
+    }
+
+private:
+    static constexpr int kSlotBits = 12;
+
+    // Fibonacci hashing: the top bits of the product depend on every bit of the value.
+    static std::uint32_t slot(std::int32_t value) {
+        return static_cast<std::uint32_t>(value) * 0x9E3779B1u >> (32 - kSlotBits);
+    }
+
+    std::array<std::uint64_t, (1 << kSlotBits) / 64> filter_{};
+    std::vector<std::int32_t> values_;
+};
+
+} // namespace
+
+double shareHeldExactly(const Tmakepalette& census, std::span<const TColor> palette,
+                        std::int64_t pixels) {
+    if (pixels == 0) return 1;
+    SoughtColors sought(palette);
+    std::int64_t exact = 0;
+    // The frequency palette is the census's most frequent colours, ranked already, and maybe
+    // painted colours of any rank, which a walk over the whole census finds; each colour is in
+    // the census once, so the walk ends once every colour sought is met.
+    const std::size_t ranked =
+        std::min(census.ranked.size(), static_cast<std::size_t>(kRankedPaletteSize));
+    for (const TColorCount& entry : census.ranked.first(ranked))
+        if (sought.take(entry.color.value())) exact += entry.count;
+    if (census.colors.size() > ranked)
+        for (auto entry = census.colors.begin(); !sought.empty() && entry != census.colors.end();
+             ++entry)
+            if (sought.take(entry->color.value())) exact += entry->count;
+    return static_cast<double>(exact) / static_cast<double>(pixels);
+}

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "batch/ExactShare.h"
+
+#include "imaging/RankedPalette.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The share counted pixel by pixel.
+double shareOfPixels(const TBitmap& skin, const std::vector<TColor>& palette) {
+    std::int64_t exact = 0;
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x)
+            exact += std::ranges::find(palette, skin.pixel(x, y)) != palette.end();
+    return static_cast<double>(exact) / (std::int64_t{skin.width()} * skin.height());
+}
+
+TBitmap skinOf(int width, int height, const std::function<TColor(int, int)>& color) {
+    TBitmap skin;
+    skin.setSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            skin.setPixel(x, y, color(x, y));
+    return skin;
+}
+
+// The palettes of the save, among them painted colours that rank far below the first 256 (each
+// once in 3000 pixels, after colours of more), and painted colours the skin does not have, which
+// the palette leaves out; and palettes given as they are, with a colour twice and colours the
+// skin does not have.
+TEST(ExactShare, MatchesTheShareCountedPixelByPixel) {
+    const TColor rareA(0x123456), rareB(0x654321), absent(0x0F0F0F);
+    const TBitmap many = skinOf(100, 60, [&](int x, int y) {
+        if (x == 7 && y == 7) return rareA;
+        if (x == 93 && y == 52) return rareB;
+        return TColor((x / 2 + 50 * (y / 2)) * 37); // 1500 colours, 4 pixels each
+    });
+    const TBitmap few = skinOf(9, 4, [](int x, int y) { return TColor(x < 3 ? 0xFFFF : y * 99); });
+    PaintedColors painted;
+    for (const TColor color : {rareA, rareB, absent})
+        painted.add(color);
+
+    struct Case {
+        const char* name;
+        const TBitmap& skin;
+        std::function<std::vector<TColor>(const Tmakepalette&)> palette;
+    };
+    const Case cases[] = {
+        {"the first 256", many, [](const Tmakepalette& c) { return rankedPalette(c); }},
+        {"painted colours far down", many,
+         [&](const Tmakepalette& c) { return rankedPalette(c, painted); }},
+        {"few colours, yellow filling up, a skin with yellow", few,
+         [](const Tmakepalette& c) { return rankedPalette(c); }},
+        {"a colour twice, colours not in the skin", many,
+         [&](const Tmakepalette& c) {
+             return std::vector<TColor>{c.ColorAt(3), rareB, c.ColorAt(3), absent, clWhite};
+         }},
+        {"no colour", few, [](const Tmakepalette&) { return std::vector<TColor>{}; }},
+    };
+    for (const Case& test : cases) {
+        const Tmakepalette census(test.skin, 1);
+        const std::vector<TColor> palette = test.palette(census);
+        const std::int64_t pixels = std::int64_t{test.skin.width()} * test.skin.height();
+        EXPECT_EQ(shareHeldExactly(census, palette, pixels), shareOfPixels(test.skin, palette))
+            << test.name;
+    }
+    const std::vector<TColor> withRare = rankedPalette(Tmakepalette(many, 1), painted);
+    EXPECT_NE(std::ranges::find(withRare, rareB), withRare.end()) << "a painted colour is kept";
+    EXPECT_EQ(shareHeldExactly(Tmakepalette(TBitmap(), 1), withRare, 0), 1) << "no pixels";
+}
+
+} // namespace
