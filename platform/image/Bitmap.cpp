@@ -222,8 +222,10 @@ void TBitmap::reallocate(int width, int height) {
     QImage resized;
     if (width > 0 && height > 0) {
         const bool palette = isPaletteFormat(format_);
+        // In huge pages where large (the 8-bit copy of a skin): the fill below would otherwise
+        // fault in every page of it one at a time.
         resized =
-            QImage(width, height, palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+            newImage(width, height, palette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
         if (resized.isNull()) throwOutOfMemory(width, height);
         if (palette) {
             resized.setColorTable(colorTable_);
@@ -276,8 +278,8 @@ void TBitmap::setPixelFormat(TPixelFormat format) {
 
     QImage converted;
     if (!image_.isNull()) {
-        converted =
-            QImage(width_, height_, toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
+        converted = newImage(width_, height_,
+                             toPalette ? QImage::Format_Indexed8 : QImage::Format_RGBX8888);
         if (converted.isNull()) throwOutOfMemory(width_, height_);
         if (toPalette) {
             converted.setColorTable(table);

@@ -4,6 +4,7 @@
 
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/Errors.h"
+#include "platform/image/ImageMemory.h"
 #include "support/ScriptedFiles.h"
 
 #include <QDir>
@@ -32,6 +33,32 @@ TEST(Bitmap, StartsEmptyAndNewlySizedAreaIsWhite) {
     EXPECT_EQ(bitmap.pixel(3, 2), clWhite);
     bitmap.setSize(1, 1);
     EXPECT_EQ(bitmap.pixel(0, 0), kOdd);
+}
+
+// A large bitmap (its memory in huge pages) is sized and converted as a small one is; where the
+// memory cannot be had, sizing and converting raise and leave the bitmap as it was.
+TEST(Bitmap, LargeAndRefusedSizingAndConversion) {
+    for (const TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
+        SCOPED_TRACE(bitsPerPixel(format));
+        TBitmap bitmap;
+        bitmap.setPixelFormat(format);
+        bitmap.setSize(2, 2);
+        bitmap.setPixel(1, 1, clRed);
+        bitmap.setSize(4099, 2049); // rows padded, more than 8 MiB at either depth
+        EXPECT_EQ(bitmap.pixel(1, 1), clRed);
+        EXPECT_EQ(bitmap.pixel(0, 2048), clWhite);
+        EXPECT_EQ(bitmap.pixel(4098, 0), clWhite);
+        {
+            const TImageMemoryRefusal refusal(1);
+            EXPECT_THROW(bitmap.setSize(4100, 2049), EOutOfMemory);
+            EXPECT_THROW(bitmap.setPixelFormat(isPaletteFormat(format) ? TPixelFormat::pf24bit
+                                                                       : TPixelFormat::pf8bit),
+                         EOutOfMemory);
+        }
+        EXPECT_EQ(bitmap.width(), 4099);
+        EXPECT_EQ(bitmap.pixelFormat(), format);
+        EXPECT_EQ(bitmap.pixel(1, 1), clRed);
+    }
 }
 
 TEST(Bitmap, ReadsOutsideGiveMinusOneAndWritesOutsideChangeNothing) {
