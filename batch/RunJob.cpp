@@ -57,7 +57,7 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
     checkSaveWouldStart(job.outputPath, existing);
     const TBitmap mark = loadedMark(job.markPath, job.settings.brightness);
     TBitmap skin;
-    skin.loadFromFile(job.skinPath);
+    skin.loadFromFile(job.skinPath, nullptr, settings.cores);
     skin.setPixelFormat(TPixelFormat::pf24bit);
     outcome.width = skin.width();
     outcome.height = skin.height();

@@ -367,20 +367,22 @@ void TBitmap::loadFromStream(QIODevice& device) {
     adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
 }
 
-void TBitmap::loadFromFile(const QString& fileName, TFileObserver* observer) {
-    readFile(fileName, false, observer);
+void TBitmap::loadFromFile(const QString& fileName, TFileObserver* observer, int threads) {
+    readFile(fileName, false, observer, threads);
 }
 
 void TBitmap::reloadFromFile(const QString& fileName, TFileObserver* observer) {
-    readFile(fileName, true, observer);
+    readFile(fileName, true, observer, 1);
 }
 
-void TBitmap::readFile(const QString& fileName, bool inPlace, TFileObserver* observer) {
+void TBitmap::readFile(const QString& fileName, bool inPlace, TFileObserver* observer,
+                       int threads) {
     TRegularFile file(fileName, observer);
     const QString name = nativeFileName(fileName);
     try {
         try {
-            DecodedBmp decoded = inPlace ? readBmpInto(file, image_) : readBmp(file);
+            DecodedBmp decoded =
+                inPlace ? readBmpInto(file, image_, threads) : readBmp(file, threads);
             adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
         } catch (const EReadFailure& failure) {
             file.raiseObserverError();

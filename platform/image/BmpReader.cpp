@@ -6,14 +6,19 @@
 #include "platform/image/BmpRle.h"
 #include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
+#include "platform/image/RegularFile.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,30 +180,109 @@ qint64 pixelBytesBound(const bmp::Layout& layout) {
     return 2 * pixels + escapes; // a count and an index
 }
 
-// Uncompressed rows, read a chunk at a time straight into the image. All of them must be in the
-// file, the last one's padding excepted.
-void decodePlain(const bmp::Layout& layout, PixelSource& source, QImage& image) {
-    constexpr qint64 kChunkBytes = 1 << 20;
-    const qint64 stride = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel);
-    const qint64 lastRowBytes = (qint64{layout.width} * layout.bitsPerPixel + 7) / 8;
-    const int rowsPerChunk =
-        static_cast<int>(std::clamp<qint64>(kChunkBytes / stride, 1, layout.height));
-    std::optional<DirectRowDecoder> decodeDirect;
-    if (layout.bitsPerPixel > 8) decodeDirect.emplace(layout.masks, layout.bitsPerPixel);
-    QByteArray chunk(stride * rowsPerChunk, Qt::Uninitialized);
-    for (int row = 0; row < layout.height;) {
-        const int rows = std::min(rowsPerChunk, layout.height - row);
-        const qint64 got = source.read(chunk.data(), stride * rows);
-        if (got < stride * (rows - 1) + lastRowBytes) bmp::throwReadError();
-        for (int i = 0; i < rows; ++i, ++row) {
-            const auto* from = reinterpret_cast<const uchar*>(chunk.constData()) + stride * i;
-            uchar* line = image.scanLine(layout.topDown ? row : layout.height - 1 - row);
-            if (decodeDirect)
-                (*decodeDirect)(from, layout.width, line);
-            else
-                decodeIndexedRow(from, layout.width, layout.bitsPerPixel, line);
+// Decodes uncompressed rows of the file, chunk by chunk, into an image of the layout.
+class PlainRows {
+public:
+    PlainRows(const bmp::Layout& layout, QImage& image)
+        : layout_(layout), stride_(bmp::paddedRowBytes(layout.width, layout.bitsPerPixel)),
+          lastRowBytes_((qint64{layout.width} * layout.bitsPerPixel + 7) / 8),
+          rowsPerChunk_(
+              static_cast<int>(std::clamp<qint64>(kChunkBytes / stride_, 1, layout.height))),
+          // The rows' addresses taken here: QImage::scanLine of a writable image is not for
+          // several threads at once.
+          bits_(image.bits()), bytesPerLine_(image.bytesPerLine()) {
+        if (layout.bitsPerPixel > 8) decodeDirect_.emplace(layout.masks, layout.bitsPerPixel);
+    }
+
+    qint64 chunkBytes() const { return stride_ * rowsPerChunk_; }
+    qint64 rowOffset(int row) const { return layout_.pixelOffset + stride_ * row; }
+
+    // Rows `first` to `end` - 1 from `read(buffer, bytes, row)`, which reads the bytes of the
+    // rows from `row` on: all of them must be in the file, the last one's padding excepted.
+    template <class Read> void decode(int first, int end, char* buffer, Read&& read) const {
+        for (int row = first; row < end;) {
+            const int rows = std::min(rowsPerChunk_, end - row);
+            const qint64 got = read(buffer, stride_ * rows, row);
+            if (got < stride_ * (rows - 1) + lastRowBytes_) bmp::throwReadError();
+            for (int i = 0; i < rows; ++i, ++row) {
+                const auto* from = reinterpret_cast<const uchar*>(buffer) + stride_ * i;
+                uchar* line =
+                    bits_ + bytesPerLine_ * (layout_.topDown ? row : layout_.height - 1 - row);
+                if (decodeDirect_)
+                    (*decodeDirect_)(from, layout_.width, line);
+                else
+                    decodeIndexedRow(from, layout_.width, layout_.bitsPerPixel, line);
+            }
         }
     }
+
+private:
+    // Rows are read this many bytes at a time, into a buffer that stays in the processor's cache.
+    static constexpr qint64 kChunkBytes = 1 << 20;
+
+    const bmp::Layout& layout_;
+    qint64 stride_;
+    qint64 lastRowBytes_;
+    int rowsPerChunk_;
+    uchar* bits_;
+    qsizetype bytesPerLine_;
+    std::optional<DirectRowDecoder> decodeDirect_;
+};
+
+// Uncompressed rows, read one chunk after another straight into the image.
+void decodePlain(const bmp::Layout& layout, PixelSource& source, QImage& image) {
+    const PlainRows rows(layout, image);
+    QByteArray chunk(rows.chunkBytes(), Qt::Uninitialized);
+    rows.decode(0, layout.height, chunk.data(),
+                [&](char* to, qint64 bytes, int) { return source.read(to, bytes); });
+}
+
+// The bands of rows that threads of their own read and decode at once, from a file that can be
+// read at offsets: one for a picture too small to repay threads, at most eight (the reads and
+// the first touch of the image's fresh pages gain little beyond).
+int plainBandsFor(const bmp::Layout& layout, int threads) {
+    constexpr qint64 kBandsFromBytes = qint64{8} << 20;
+    constexpr int kMostBands = 8;
+    const qint64 bytes = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel) * layout.height;
+    if (bytes < kBandsFromBytes || !TRegularFile::readsAtOffsets()) return 1;
+    return std::clamp(threads, 1, std::min(kMostBands, layout.height));
+}
+
+// Uncompressed rows of a regular file in `bands` bands, each read at its offsets and decoded on a
+// thread of its own (the first on this one; where the system gives fewer threads, this one
+// decodes the bands left over after its own). The error raised is that of the first band in the
+// file's order that fails, as a read from the start would meet it.
+void decodePlainInBands(const bmp::Layout& layout, TRegularFile& file, QImage& image, int bands) {
+    const PlainRows rows(layout, image);
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
+    const auto decodeBand = [&](int band) {
+        try {
+            const auto buffer =
+                std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(rows.chunkBytes()));
+            const int first = static_cast<int>(qint64{layout.height} * band / bands);
+            const int end = static_cast<int>(qint64{layout.height} * (band + 1) / bands);
+            rows.decode(first, end, buffer.get(), [&](char* to, qint64 bytes, int row) {
+                return file.readAt(to, bytes, rows.rowOffset(row));
+            });
+        } catch (...) {
+            errors[static_cast<std::size_t>(band)] = std::current_exception();
+        }
+    };
+    int started = 1;
+    {
+        std::vector<std::jthread> threads;
+        try {
+            for (; started < bands; ++started)
+                threads.emplace_back(decodeBand, started);
+        } catch (const std::system_error&) {
+            // Fewer threads than bands: the rest are decoded here.
+        }
+        decodeBand(0);
+        for (int band = started; band < bands; ++band)
+            decodeBand(band);
+    }
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
 }
 
 // Whether decoding the layout may overwrite `image` where it stands: an image of its size and
@@ -251,7 +335,7 @@ void checkPlainPixelsPresent(const bmp::Layout& layout, qint64 fileSize) {
 
 // `wholeSize` is the size of a file held in memory. A file on disk may still be growing, or say
 // nothing true about its size (those under /proc), so only what its reads give counts.
-DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* reuse) {
+DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* reuse, int threads) {
     PixelSource source(device);
     DecodedBmp result;
     const QByteArray& head = source.readHead();
@@ -277,7 +361,12 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* r
     };
     try {
         image = blankImage(layout, reuse);
-        if (layout.encoding == bmp::Encoding::Plain)
+        // A regular file (what TBitmap reads) can be read at offsets by several threads.
+        auto* file = dynamic_cast<TRegularFile*>(&device);
+        const int bands = file ? plainBandsFor(layout, threads) : 1;
+        if (layout.encoding == bmp::Encoding::Plain && bands > 1)
+            decodePlainInBands(layout, *file, image, bands);
+        else if (layout.encoding == bmp::Encoding::Plain)
             decodePlain(layout, source, image);
         else
             bmp::decodeRle(source.readAtMost(pixelBytes), layout.encoding, image);
@@ -294,19 +383,19 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* r
 
 } // namespace
 
-DecodedBmp readBmp(QIODevice& device) {
-    return readBmp(device, std::nullopt, nullptr);
+DecodedBmp readBmp(QIODevice& device, int threads) {
+    return readBmp(device, std::nullopt, nullptr, threads);
 }
 
-DecodedBmp readBmpInto(QIODevice& device, QImage& reuse) {
-    return readBmp(device, std::nullopt, &reuse);
+DecodedBmp readBmpInto(QIODevice& device, QImage& reuse, int threads) {
+    return readBmp(device, std::nullopt, &reuse, threads);
 }
 
 DecodedBmp decodeBmp(QByteArrayView bytes) {
     QByteArray file = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
-    return readBmp(buffer, bytes.size(), nullptr);
+    return readBmp(buffer, bytes.size(), nullptr, 1);
 }
 
 QSize readBmpSize(QIODevice& device) {

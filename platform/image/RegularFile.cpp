@@ -19,6 +19,10 @@
 
 namespace {
 
+QString stoppedReadMessage() {
+    return QStringLiteral("The read was stopped");
+}
+
 [[noreturn]] void throwCannotOpen(const QString& fileName, int error) {
     throw EPlatformError(QStringLiteral("Cannot open file \"%1\". %2")
                              .arg(nativeFileName(fileName), qt_error_string(error)));
@@ -111,17 +115,59 @@ void TRegularFile::raiseObserverError() const {
 qint64 TRegularFile::readData(char* data, qint64 maxSize) {
     if (observerError_) return -1;
     const qint64 got = QFile::readData(data, maxSize);
-    if (got > 0) bytesRead_ += got;
-    if (!observer_) return got;
-    try {
-        observer_->fileRead(name_, bytesRead_);
-    } catch (...) {
-        observerError_ = std::current_exception();
-        setErrorString(QStringLiteral("The read was stopped"));
+    if (!reported(got)) {
+        setErrorString(stoppedReadMessage());
         return -1;
     }
     return got;
 }
+
+bool TRegularFile::reported(qint64 got) {
+    const std::lock_guard lock(reporting_);
+    if (observerError_) return false;
+    if (got > 0) bytesRead_ += got;
+    if (!observer_) return true;
+    try {
+        observer_->fileRead(name_, bytesRead_);
+    } catch (...) {
+        observerError_ = std::current_exception();
+        return false;
+    }
+    return true;
+}
+
+#ifdef Q_OS_WIN
+
+bool TRegularFile::readsAtOffsets() {
+    return false;
+}
+
+qint64 TRegularFile::readAt(char*, qint64, qint64) {
+    throw EReadFailure(qt_error_string(ENOSYS));
+}
+
+#else
+
+bool TRegularFile::readsAtOffsets() {
+    return true;
+}
+
+qint64 TRegularFile::readAt(char* data, qint64 count, qint64 offset) {
+    qint64 total = 0;
+    while (total < count) {
+        const ssize_t got = ::pread(handle(), data + total, static_cast<std::size_t>(count - total),
+                                    static_cast<off_t>(offset + total));
+        if (got < 0 && errno == EINTR) continue;
+        const int error = errno;
+        if (!reported(got)) throw EReadFailure(stoppedReadMessage());
+        if (got < 0) throw EReadFailure(qt_error_string(error));
+        if (got == 0) break; // the end of the file
+        total += got;
+    }
+    return total;
+}
+
+#endif
 
 void checkSaveTarget(const QString& fileName) {
     if (isNonRegularTarget(fileName)) throw EPlatformError(notRegularFileMessage(fileName));

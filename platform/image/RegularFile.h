@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <exception>
+#include <mutex>
 
 class TFileObserver;
 
@@ -23,14 +24,28 @@ public:
     // again here, out of Qt's reach. Does nothing when there was none.
     void raiseObserverError() const;
 
+    // Whether readAt works here: on systems with positional reads (not Windows).
+    static bool readsAtOffsets();
+    // Up to `count` bytes from `offset` on into `data`, fewer only where the file ends; returns
+    // how many. Leaves the file's position alone, and may run on several threads at once. Every
+    // read is reported to the observer, one at a time. Raises EReadFailure with the system's
+    // reason where a read fails, or "The read was stopped" where the observer raised (then kept
+    // for raiseObserverError).
+    qint64 readAt(char* data, qint64 count, qint64 offset);
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
 
 private:
+    // Counts a read's bytes and tells the observer, one read at a time; false once the observer
+    // has raised.
+    bool reported(qint64 got);
+
     QString name_; // QFile forgets the name when it takes an open descriptor
     TFileObserver* observer_;
     qint64 bytesRead_ = 0;
     std::exception_ptr observerError_;
+    std::mutex reporting_;
 };
 
 // Refuses a save target that exists and is not a regular file, a link followed; raises

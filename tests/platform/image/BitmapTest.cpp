@@ -5,6 +5,7 @@
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
+#include "support/BmpBuilder.h"
 #include "support/ScriptedFiles.h"
 
 #include <QDir>
@@ -284,6 +285,106 @@ TEST(Bitmap, ReadsOnlyWhatThePictureNeeds) {
         EXPECT_EQ(loaded.image(), picture.image());
         EXPECT_EQ(bytesRead, std::max(c.pictureBytes, bmp::kMaxHeadBytes));
         QFile::remove(name);
+    }
+}
+
+// A large picture in one of several layouts: more than 8 MiB of rows, which a read with threads
+// to spare splits into bands.
+struct LargePicture {
+    const char* what;
+    BmpFields fields;
+};
+
+std::vector<LargePicture> largePictures() {
+    const auto pattern = [](qsizetype bytes) {
+        QByteArray pixels(bytes, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes; ++i)
+            pixels[i] = static_cast<char>(i * 7 + i / 4099);
+        return pixels;
+    };
+    BmpFields padded; // 24 bits, bottom-up, a byte of padding a row
+    padded.width = 2001;
+    padded.height = 1400;
+    padded.pixels = pattern(6004 * 1400);
+    BmpFields topDown; // 8 bits with a colour table, top-down
+    topDown.width = 4099;
+    topDown.height = -2100;
+    topDown.bitsPerPixel = 8;
+    for (int i = 0; i < 256; ++i)
+        topDown.palette.push_back(qRgb(i, 255 - i, i / 2));
+    topDown.pixels = pattern(4100 * 2100);
+    BmpFields fields; // 16-bit bit fields
+    fields.width = 2050;
+    fields.height = 2100;
+    fields.bitsPerPixel = 16;
+    fields.compression = 3;
+    fields.masks = {0x7C00, 0x03E0, 0x001F};
+    fields.pixels = pattern(4100 * 2100);
+    return {{"24 bits, padded rows", padded},
+            {"8 bits, top-down", topDown},
+            {"16-bit bit fields", fields}};
+}
+
+void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Read by several threads in bands, a large picture is the picture one thread reads, whatever
+// the bands' number (7 does not divide the rows).
+TEST(Bitmap, LargePicturesReadInBandsAsInOneGo) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("large.bmp"));
+    for (const LargePicture& picture : largePictures()) {
+        SCOPED_TRACE(picture.what);
+        writeFile(name, buildBmp(picture.fields));
+        TBitmap alone;
+        alone.loadFromFile(name);
+        for (const int threads : {2, 7, 16}) {
+            TBitmap banded;
+            banded.loadFromFile(name, nullptr, threads);
+            EXPECT_EQ(banded.image(), alone.image()) << threads << " threads";
+            EXPECT_EQ(banded.pixelFormat(), alone.pixelFormat());
+        }
+    }
+}
+
+// A large picture read in bands fails as a read from the start fails: a file cut short in its
+// rows is refused, one cut only in the last row's padding is read; a stop the observer raises
+// halfway is what the load raises, and the bitmap keeps its picture.
+TEST(Bitmap, BandedReadsFailAsAReadFromTheStartWould) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("cut.bmp"));
+    const BmpFields fields = largePictures().front().fields;
+    const QByteArray whole = buildBmp(fields);
+    for (const int threads : {1, 7}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        writeFile(name, whole.first(whole.size() / 3));
+        TBitmap bitmap;
+        bitmap.setSize(2, 2);
+        try {
+            bitmap.loadFromFile(name, nullptr, threads);
+            ADD_FAILURE() << "a file cut short was read";
+        } catch (const EPlatformError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Stream read error"));
+        }
+        EXPECT_EQ(bitmap.width(), 2);
+
+        writeFile(name, whole.chopped(1));
+        bitmap.loadFromFile(name, nullptr, threads);
+        EXPECT_EQ(bitmap.width(), fields.width);
+
+        writeFile(name, whole);
+        struct Stopped {};
+        ScriptedFiles files;
+        files.onRead = [&](const QString&, qint64 bytesRead) {
+            if (bytesRead > whole.size() / 2) throw Stopped();
+        };
+        TBitmap stopped;
+        stopped.setSize(2, 2);
+        EXPECT_THROW(stopped.loadFromFile(name, &files, threads), Stopped);
+        EXPECT_EQ(stopped.width(), 2);
     }
 }
 
