@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -250,6 +252,17 @@ bool TNewFile::create(QString& reason) {
     return true;
 }
 
+// Closes the last descriptor of a replaced file: the file system gives its blocks back then,
+// which for a large file can take longer than all the rest of a save after the rename (7 ms for
+// 16 MiB on ext4 here), so a thread of its own does it while the program goes on.
+void closeAside(int descriptor) {
+    try {
+        std::thread([descriptor] { ::close(descriptor); }).detach();
+    } catch (const std::system_error&) {
+        ::close(descriptor);
+    }
+}
+
 // Gives the anonymous file a name, never one that is taken; 0, or the system's error number.
 int TNewFile::linkUnder(const QString& name) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file_.handle());
@@ -283,9 +296,14 @@ void TNewFile::place(TExisting existing) {
     }
     const QByteArray temporary = QFile::encodeName(temporary_);
     if (existing == TExisting::Replace) {
-        if (::rename(temporary.constData(), target.constData()) != 0)
-            throw cannotWrite(fileName_, qt_error_string(errno));
+        const int replaced = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        if (::rename(temporary.constData(), target.constData()) != 0) {
+            const int error = errno;
+            if (replaced >= 0) ::close(replaced);
+            throw cannotWrite(fileName_, qt_error_string(error));
+        }
         placed_ = true;
+        if (replaced >= 0) closeAside(replaced);
         return;
     }
     // Never over an existing file: a rename that refuses to replace, or where the file system
