@@ -16,8 +16,8 @@ const QString kStreamWriteError = QStringLiteral("Stream write error");
 // Rows are gathered into chunks of about this size, so a large image takes few writes.
 constexpr qint64 kChunkBytes = 1 << 20;
 
-void writeAll(QIODevice& device, const QByteArray& bytes) {
-    if (device.write(bytes) != bytes.size()) throw EPlatformError(kStreamWriteError);
+void writeAll(QIODevice& device, const char* bytes, qint64 size) {
+    if (device.write(bytes, size) != size) throw EPlatformError(kStreamWriteError);
 }
 
 class HeaderBuilder {
@@ -34,18 +34,22 @@ private:
     QByteArray bytes_;
 };
 
-// Blue, green, red from R, G, B, X words; a 4-byte pixel's last byte stays 0.
+// Blue, green, red from R, G, B, X words; a 4-byte pixel's last byte is 0.
 template <int Step> void packDirect(const uchar* line, int width, uchar* dst) {
     for (int x = 0; x < width; ++x, line += 4, dst += Step) {
         dst[0] = line[2];
         dst[1] = line[1];
         dst[2] = line[0];
+        if constexpr (Step == 4) dst[3] = 0;
     }
 }
 
-// Packs one image row into the file's layout; `out` holds the padded row, zeroed.
-void packRow(const uchar* line, int width, int bitsPerPixel, char* out) {
+// Packs one image row into the file's layout, padding included; `out` holds the padded row.
+void packRow(const uchar* line, int width, int bitsPerPixel, qint64 stride, char* out) {
     auto* dst = reinterpret_cast<uchar*>(out);
+    // Only the bytes no pixel fills are zeroed first, all of them where pixels share bytes.
+    const qint64 filled = bitsPerPixel < 8 ? 0 : qint64{width} * (bitsPerPixel / 8);
+    std::fill(dst + filled, dst + stride, uchar{0});
     switch (bitsPerPixel) {
     case 1:
     case 4: {
@@ -107,16 +111,16 @@ void writeBmp(QIODevice& device, const QImage& image, TPixelFormat format) {
         const char entry[4] = {char(qBlue(color)), char(qGreen(color)), char(qRed(color)), 0};
         header.bytes().append(entry, 4);
     }
-    writeAll(device, header.bytes());
+    writeAll(device, header.bytes().constData(), header.bytes().size());
 
-    const qint64 rowsPerChunk = std::max<qint64>(1, kChunkBytes / std::max<qint64>(stride, 1));
-    QByteArray chunk;
+    const qint64 rowsPerChunk =
+        std::clamp<qint64>(kChunkBytes / std::max<qint64>(stride, 1), 1, std::max(height, 1));
+    QByteArray chunk(stride * rowsPerChunk, Qt::Uninitialized);
     for (int row = 0; row < height;) {
         const int rows = static_cast<int>(std::min<qint64>(rowsPerChunk, height - row));
-        chunk.fill(0, stride * rows);
         for (int i = 0; i < rows; ++i, ++row)
-            packRow(source.constScanLine(height - 1 - row), width, bitCount,
+            packRow(source.constScanLine(height - 1 - row), width, bitCount, stride,
                     chunk.data() + stride * i);
-        writeAll(device, chunk);
+        writeAll(device, chunk.constData(), stride * rows);
     }
 }
