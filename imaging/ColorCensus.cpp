@@ -7,6 +7,7 @@
 #include "imaging/ColorScratch.h"
 #include "imaging/ColorTable.h"
 #include "imaging/CpuDispatch.h"
+#include "imaging/PixelsInRun.h"
 #include "imaging/Workers.h"
 #include "platform/image/ZeroedPages.h"
 
@@ -136,7 +137,7 @@ public:
     RunCensus(ColorScratch& scratch, int w)
         : scratch_(scratch), w_(w), fresh_(scratch.listChunks(w)) {}
 
-    // `mine` has room for a row.
+    // `mine` has room for a row and kPixelsInRunSpare more.
     void count(const TBitmap& bitmap, ColorTable<std::uint8_t>& low, std::uint32_t firstBin,
                std::uint32_t endBin, std::vector<std::uint32_t>& mine) {
         const std::uint32_t firstSlot = firstBin << kBinShift;
@@ -147,15 +148,9 @@ public:
         forEachColorRow(
             bitmap, 0, bitmap.height(), [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
-                // The run's pixels of the row picked out first without a branch: neighbouring
-                // pixels of a grainy area often fall to different runs, past any prediction.
-                std::size_t picked = 0;
-                for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x) {
-                    mine[picked] = x;
-                    const std::uint32_t slot =
-                        ColorTable<std::uint8_t>::slotOf(words[x] & 0x00FFFFFFu);
-                    picked += slot - firstSlot < runSlots ? 1 : 0;
-                }
+                // The run's pixels of the row picked out first, then counted.
+                const std::size_t picked = pixelsInRun(words, static_cast<std::uint32_t>(width),
+                                                       firstSlot, runSlots, mine.data());
                 for (std::size_t i = 0; i < picked; ++i) {
                     if (i + kAhead < picked)
                         __builtin_prefetch(&low.atSlot(ColorTable<std::uint8_t>::slotOf(
@@ -497,8 +492,9 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
     runs.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w)
         runs.emplace_back(scratch, w);
-    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(workers),
-                                                 std::vector<std::uint32_t>(bitmap.width()));
+    std::vector<std::vector<std::uint32_t>> rows(
+        static_cast<std::size_t>(workers),
+        std::vector<std::uint32_t>(bitmap.width() + kPixelsInRunSpare));
     for (RunCensus& run : runs)
         run.reserve(pixels);
     runWorkers(workers, [&](int w) {

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Room past the end of a row that pixelsInRun may write into: it stores the places of a group of
+// pixels at once, the ones that count and the ones that do not.
+inline constexpr std::size_t kPixelsInRunSpare = 8;
+
+// Writes to `places` the places x of the row's pixels (words whose low 24 bits are a colour)
+// whose colour-table slot lies in firstSlot .. firstSlot + runSlots - 1, in order, and returns
+// how many. `places` has room for width + kPixelsInRunSpare. Where the processor has AVX2 eight
+// pixels are looked at a time.
+std::size_t pixelsInRun(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstSlot,
+                        std::uint32_t runSlots, std::uint32_t* places);

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The gorvik developers
+#include "imaging/PixelsInRun.h"
+
+#include "imaging/ColorTable.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint32_t> placesInRun(const std::vector<std::uint32_t>& words,
+                                       std::uint32_t firstSlot, std::uint32_t runSlots) {
+    std::vector<std::uint32_t> places;
+    for (std::uint32_t x = 0; x < words.size(); ++x) {
+        const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(words[x] & 0x00FFFFFFu);
+        if (slot >= firstSlot && slot - firstSlot < runSlots) places.push_back(x);
+    }
+    return places;
+}
+
+// Rows of every width around the eight-pixel groups, with the high bytes the direct formats leave
+// set, against runs at both ends of the table, a run of one slot, an empty one and all of them.
+TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
+    struct Run {
+        std::uint32_t firstSlot, runSlots;
+    };
+    const std::vector<Run> runs = {{0, 1 << 20},        {0xF00000, 1 << 20}, {0x123400, 256},
+                                   {0x0ABCDE, 1},       {0x400000, 0},       {0, 1 << 24},
+                                   {0x7FFF00, 0x800100}};
+    std::mt19937 random(7);
+    for (const Run& run : runs)
+        for (std::uint32_t width = 0; width <= 41; ++width) {
+            std::vector<std::uint32_t> words(width);
+            for (std::uint32_t& word : words) {
+                // Mostly colours near the run, so every group has pixels in and out of it.
+                const std::uint32_t near = run.firstSlot + random() % (run.runSlots + 3) - 1;
+                const std::uint32_t slot = (random() % 3 == 0 ? random() : near) & 0x00FFFFFFu;
+                // slotOf is its own inverse: the colour of a slot is the slot of that slot.
+                word =
+                    ColorTable<std::uint8_t>::slotOf(slot) | (random() % 2 == 0 ? 0xFF000000u : 0);
+            }
+            std::vector<std::uint32_t> places(width + kPixelsInRunSpare);
+            const std::size_t picked =
+                pixelsInRun(words.data(), width, run.firstSlot, run.runSlots, places.data());
+            places.resize(picked);
+            EXPECT_EQ(places, placesInRun(words, run.firstSlot, run.runSlots))
+                << "run " << run.firstSlot << "+" << run.runSlots << ", width " << width;
+        }
+}
+
+} // namespace
