@@ -9,6 +9,7 @@
 #include "imaging/CpuDispatch.h"
 #include "imaging/PixelsInRun.h"
 #include "imaging/Workers.h"
+#include "platform/image/HugePages.h"
 #include "platform/image/ZeroedPages.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ constexpr std::uint32_t colorOf(Fresh fresh) {
 
 // A list that grows a chunk at a time and never moves what it holds, so a list of millions
 // never needs room for twice its size while it grows. The chunks are those of a scratch, which
-// keeps them for the next list.
+// keeps them for the next list. A list that outgrows its first chunk is a long one: the later
+// chunks are asked for in huge pages.
 class FreshList {
 public:
     explicit FreshList(std::vector<Fresh*>& chunks) : chunks_(chunks) {}
@@ -38,6 +40,7 @@ public:
         if ((size_ & kChunkMask) == 0 && (size_ >> kChunkBits) == chunks_.size()) {
             chunks_.push_back(nullptr);
             chunks_.back() = static_cast<Fresh*>(allocateZeroedPages(kChunkBytes));
+            if (chunks_.size() > 1) preferHugePages(chunks_.back(), kChunkBytes);
         }
         chunks_[size_ >> kChunkBits][size_ & kChunkMask] = fresh;
         ++size_;
@@ -506,7 +509,9 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
     std::size_t total = 0;
     for (const RunCensus& run : runs)
         total += run.fresh().size();
-    std::vector<TColorCount> colors(total);
+    std::vector<TColorCount> colors;
+    reserveInHugePages(colors, total);
+    colors.resize(total);
     // Worker w writes the entries total * w / workers and on, whose colours the scan met first
     // from position from[w] on; its marks have a bit for each position of its stretch.
     std::vector<std::uint64_t> from(static_cast<std::size_t>(workers) + 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/ColorTable.h"
+#include "platform/image/HugePages.h"
 
 #include <cstdint>
 #include <optional>
@@ -60,7 +61,7 @@ public:
         return listChunks_[static_cast<std::size_t>(w)];
     }
 
-    static constexpr std::size_t kListChunkBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kListChunkBytes = kHugePageBytes;
 
 private:
     template <class T>

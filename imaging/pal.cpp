@@ -4,6 +4,7 @@
 
 #include "imaging/ColorCensus.h"
 #include "imaging/SelectionRanking.h"
+#include "platform/image/HugePages.h"
 
 #include <algorithm>
 
@@ -24,7 +25,9 @@ RankedColors& RankedColors::operator=(const RankedColors& other) {
 
 void RankedColors::assign(const std::vector<TColorCount>& census) {
     const std::scoped_lock lock(arranging_);
-    entries_ = census;
+    entries_.clear();
+    reserveInHugePages(entries_, census.size());
+    entries_.assign(census.begin(), census.end());
     arranged_.store(0);
 }
 

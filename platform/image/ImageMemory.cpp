@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/ImageMemory.h"
 
+#include "platform/image/HugePages.h"
+
 #include <QtGlobal>
 #include <atomic>
 #include <limits>
@@ -30,13 +32,11 @@ TImageMemoryRefusal::~TImageMemoryRefusal() {
 
 #ifdef Q_OS_LINUX
 #include <cstdlib>
-#include <sys/mman.h>
 
 namespace {
 
-constexpr qsizetype kHugePageBytes = qsizetype{2} << 20;
 // Smaller images gain little.
-constexpr qsizetype kSmallestHugeImage = 4 * kHugePageBytes;
+constexpr qsizetype kSmallestHugeImage = 4 * qsizetype{kHugePageBytes};
 
 void releaseMemory(void* memory) {
     std::free(memory);
@@ -53,11 +53,7 @@ QImage newHugePageImage(int width, int height, QImage::Format format) {
     if (bytes < kSmallestHugeImage) return {};
     void* memory = nullptr;
     if (::posix_memalign(&memory, kHugePageBytes, static_cast<std::size_t>(bytes)) != 0) return {};
-    // Only the whole huge pages: a last one that the image fills in part would count in full
-    // towards the memory the program takes. Only advice: where the system says no, the image
-    // has ordinary pages.
-    ::madvise(memory, static_cast<std::size_t>(bytes / kHugePageBytes * kHugePageBytes),
-              MADV_HUGEPAGE);
+    preferHugePages(memory, static_cast<std::size_t>(bytes));
     QImage image(static_cast<uchar*>(memory), width, height, rowBytes, format, releaseMemory,
                  memory);
     if (image.isNull()) std::free(memory);
