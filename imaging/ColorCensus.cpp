@@ -140,9 +140,10 @@ public:
     RunCensus(ColorScratch& scratch, int w)
         : scratch_(scratch), w_(w), fresh_(scratch.listChunks(w)) {}
 
-    // `mine` has room for a row and kPixelsInRunSpare more.
+    // `places` and `pickedSlots` have room for a row and kPixelsInRunSpare more.
     void count(const TBitmap& bitmap, ColorTable<std::uint8_t>& low, std::uint32_t firstBin,
-               std::uint32_t endBin, std::vector<std::uint32_t>& mine) {
+               std::uint32_t endBin, std::vector<std::uint32_t>& places,
+               std::vector<std::uint32_t>& pickedSlots) {
         const std::uint32_t firstSlot = firstBin << kBinShift;
         const std::uint32_t runSlots = (endBin - firstBin) << kBinShift;
         // The byte table is reached at random places: each count fetches ahead the byte of the
@@ -152,18 +153,18 @@ public:
             bitmap, 0, bitmap.height(), [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
                 // The run's pixels of the row picked out first, then counted.
-                const std::size_t picked = pixelsInRun(words, static_cast<std::uint32_t>(width),
-                                                       firstSlot, runSlots, mine.data());
+                const std::size_t picked =
+                    pixelsInRun(words, static_cast<std::uint32_t>(width), firstSlot, runSlots,
+                                places.data(), pickedSlots.data());
                 for (std::size_t i = 0; i < picked; ++i) {
                     if (i + kAhead < picked)
-                        __builtin_prefetch(&low.atSlot(ColorTable<std::uint8_t>::slotOf(
-                            words[mine[i + kAhead]] & 0x00FFFFFFu)));
-                    const std::uint32_t x = mine[i];
-                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
-                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+                        __builtin_prefetch(&low.atSlot(pickedSlots[i + kAhead]));
+                    const std::uint32_t slot = pickedSlots[i];
                     std::uint8_t& count = low.atSlot(slot);
+                    // A slot's slot is its colour.
                     if (count == 0 && (!high_ || high_->atSlot(slot) == 0))
-                        fresh_.push(freshAt(rowStart + x, color));
+                        fresh_.push(
+                            freshAt(rowStart + places[i], ColorTable<std::uint8_t>::slotOf(slot)));
                     if (++count == 0) {
                         if (!high_) high_ = &scratch_.highCounts(w_);
                         ++high_->atSlot(slot);
@@ -495,14 +496,15 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
     runs.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w)
         runs.emplace_back(scratch, w);
+    // Each worker's places and slots of a row's picked pixels.
     std::vector<std::vector<std::uint32_t>> rows(
-        static_cast<std::size_t>(workers),
+        static_cast<std::size_t>(2 * workers),
         std::vector<std::uint32_t>(bitmap.width() + kPixelsInRunSpare));
     for (RunCensus& run : runs)
         run.reserve(pixels);
     runWorkers(workers, [&](int w) {
         if (firstBin[w] < firstBin[w + 1])
-            runs[w].count(bitmap, low, firstBin[w], firstBin[w + 1], rows[w]);
+            runs[w].count(bitmap, low, firstBin[w], firstBin[w + 1], rows[2 * w], rows[2 * w + 1]);
     });
     rows.clear();
 

@@ -17,17 +17,20 @@ namespace {
 // runs, past any prediction. A word's high byte need not be clear: slotOf drops it.
 std::size_t scalarPixels(const std::uint32_t* words, std::uint32_t first, std::uint32_t end,
                          std::uint32_t firstSlot, std::uint32_t runSlots, std::uint32_t* places,
-                         std::size_t picked) {
+                         std::uint32_t* pickedSlots, std::size_t picked) {
     for (std::uint32_t x = first; x < end; ++x) {
+        const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(words[x]);
         places[picked] = x;
-        picked += ColorTable<std::uint8_t>::slotOf(words[x]) - firstSlot < runSlots ? 1 : 0;
+        pickedSlots[picked] = slot;
+        picked += slot - firstSlot < runSlots ? 1 : 0;
     }
     return picked;
 }
 
 std::size_t baselinePixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstSlot,
-                           std::uint32_t runSlots, std::uint32_t* places) {
-    return scalarPixels(words, 0, width, firstSlot, runSlots, places, 0);
+                           std::uint32_t runSlots, std::uint32_t* places,
+                           std::uint32_t* pickedSlots) {
+    return scalarPixels(words, 0, width, firstSlot, runSlots, places, pickedSlots, 0);
 }
 
 #ifdef GORVIK_AVX2_PIXELS
@@ -46,7 +49,7 @@ constexpr std::array<std::uint64_t, 256> kSetLanes = setLanes();
 
 __attribute__((target("avx2,popcnt"))) std::size_t
 avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstSlot,
-           std::uint32_t runSlots, std::uint32_t* places) {
+           std::uint32_t runSlots, std::uint32_t* places, std::uint32_t* pickedSlots) {
     // slotOf on eight words at once, and the test 0 <= slot - firstSlot < runSlots as signed
     // compares: both sides lie well inside 32 bits.
     const __m256i keep = _mm256_set1_epi32(0xF0FF0F);
@@ -74,13 +77,15 @@ avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstS
             _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kSetLanes[mask])));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(places + picked),
                             _mm256_permutevar8x32_epi32(x8, lanes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pickedSlots + picked),
+                            _mm256_permutevar8x32_epi32(slot, lanes));
         picked += static_cast<std::size_t>(__builtin_popcount(mask));
     }
-    return scalarPixels(words, x, width, firstSlot, runSlots, places, picked);
+    return scalarPixels(words, x, width, firstSlot, runSlots, places, pickedSlots, picked);
 }
 
 using PixelsFunction = std::size_t (*)(const std::uint32_t*, std::uint32_t, std::uint32_t,
-                                       std::uint32_t, std::uint32_t*);
+                                       std::uint32_t, std::uint32_t*, std::uint32_t*);
 
 PixelsFunction chosenPixels() {
     __builtin_cpu_init();
@@ -92,11 +97,11 @@ PixelsFunction chosenPixels() {
 } // namespace
 
 std::size_t pixelsInRun(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstSlot,
-                        std::uint32_t runSlots, std::uint32_t* places) {
+                        std::uint32_t runSlots, std::uint32_t* places, std::uint32_t* pickedSlots) {
 #ifdef GORVIK_AVX2_PIXELS
     static const PixelsFunction chosen = chosenPixels();
-    return chosen(words, width, firstSlot, runSlots, places);
+    return chosen(words, width, firstSlot, runSlots, places, pickedSlots);
 #else
-    return baselinePixels(words, width, firstSlot, runSlots, places);
+    return baselinePixels(words, width, firstSlot, runSlots, places, pickedSlots);
 #endif
 }

@@ -41,12 +41,19 @@ TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
                 word =
                     ColorTable<std::uint8_t>::slotOf(slot) | (random() % 2 == 0 ? 0xFF000000u : 0);
             }
-            std::vector<std::uint32_t> places(width + kPixelsInRunSpare);
-            const std::size_t picked =
-                pixelsInRun(words.data(), width, run.firstSlot, run.runSlots, places.data());
+            std::vector<std::uint32_t> places(width + kPixelsInRunSpare),
+                pickedSlots(places.size());
+            const std::size_t picked = pixelsInRun(words.data(), width, run.firstSlot, run.runSlots,
+                                                   places.data(), pickedSlots.data());
             places.resize(picked);
-            EXPECT_EQ(places, placesInRun(words, run.firstSlot, run.runSlots))
+            pickedSlots.resize(picked);
+            const std::vector<std::uint32_t> expected =
+                placesInRun(words, run.firstSlot, run.runSlots);
+            ASSERT_EQ(places, expected)
                 << "run " << run.firstSlot << "+" << run.runSlots << ", width " << width;
+            for (std::size_t i = 0; i < picked; ++i)
+                EXPECT_EQ(pickedSlots[i],
+                          ColorTable<std::uint8_t>::slotOf(words[expected[i]] & 0x00FFFFFFu));
         }
 }
 
