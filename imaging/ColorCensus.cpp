@@ -156,15 +156,19 @@ public:
                 const std::size_t picked =
                     pixelsInRun(words, static_cast<std::uint32_t>(width), firstSlot, runSlots,
                                 places.data(), pickedSlots.data());
+                // Raw pointers: a byte written could be anything the compiler would otherwise
+                // have to read again after every count.
+                const std::uint32_t* const slotOfPicked = pickedSlots.data();
+                const std::uint32_t* const xs = places.data();
+                std::uint8_t* const counts = &low.atSlot(0);
                 for (std::size_t i = 0; i < picked; ++i) {
-                    if (i + kAhead < picked)
-                        __builtin_prefetch(&low.atSlot(pickedSlots[i + kAhead]));
-                    const std::uint32_t slot = pickedSlots[i];
-                    std::uint8_t& count = low.atSlot(slot);
+                    if (i + kAhead < picked) __builtin_prefetch(counts + slotOfPicked[i + kAhead]);
+                    const std::uint32_t slot = slotOfPicked[i];
+                    std::uint8_t& count = counts[slot];
                     // A slot's slot is its colour.
                     if (count == 0 && (!high_ || high_->atSlot(slot) == 0))
                         fresh_.push(
-                            freshAt(rowStart + places[i], ColorTable<std::uint8_t>::slotOf(slot)));
+                            freshAt(rowStart + xs[i], ColorTable<std::uint8_t>::slotOf(slot)));
                     if (++count == 0) {
                         if (!high_) high_ = &scratch_.highCounts(w_);
                         ++high_->atSlot(slot);
