@@ -47,6 +47,9 @@ constexpr std::array<std::uint64_t, 256> setLanes() {
 }
 constexpr std::array<std::uint64_t, 256> kSetLanes = setLanes();
 
+// How far ahead in the row, in pixels, the reading fetches: 4 KiB.
+constexpr std::uint32_t kRowAhead = 1024;
+
 __attribute__((target("avx2,popcnt"))) std::size_t
 avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstSlot,
            std::uint32_t runSlots, std::uint32_t* places, std::uint32_t* pickedSlots) {
@@ -63,6 +66,10 @@ avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstS
     std::size_t picked = 0;
     std::uint32_t x = 0;
     for (; x + 8 <= width; x += 8, x8 = _mm256_add_epi32(x8, step)) {
+        // Every worker of a census reads every row once: the rows are fetched ahead past the
+        // shared cache, where they would only push out the count tables the workers share.
+        if ((x & 15) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(words + x + kRowAhead), _MM_HINT_NTA);
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + x));
         const __m256i slot =
             _mm256_or_si256(_mm256_and_si256(c, keep),
