@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -25,6 +28,21 @@ TBitmap loadedMark(const QString& file, int brightness) {
     TBitmap mark(original);
     if (brightness != kUnchangedBrightness) markAtBrightness(original, mark, brightness);
     return mark;
+}
+
+// From this many colours on (32 MiB a list of them) the C library gives a census's lists back to
+// the system when they are freed (main.cpp), page by page; smaller ones stay in its heap, and
+// freeing them costs next to nothing.
+constexpr std::size_t kFreedAsideFromColors = std::size_t{1} << 22;
+
+// Frees what `owned` holds on a thread of its own, whose end the returned thread waits for; here
+// where the system gives no thread.
+template <class T> std::jthread freedAside(std::unique_ptr<T> owned) {
+    try {
+        return std::jthread([freed = std::move(owned)]() mutable { freed.reset(); });
+    } catch (const std::system_error&) {
+        return {}; // freed here, with the task the failed start let go
+    }
 }
 
 PaintingRun runOf(const JobSettings& settings, std::int32_t count) {
@@ -82,20 +100,20 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         skin.saveToFile(job.outputPath, existing);
     } else {
         const int workers = workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores);
-        const Tmakepalette census(skin, workers, &scratch);
-        outcome.colorsKept = std::min(census.Count(), kRankedPaletteSize);
+        auto census = std::make_unique<const Tmakepalette>(skin, workers, &scratch);
+        outcome.colorsKept = std::min(census->Count(), kRankedPaletteSize);
         outcome.palette = job.settings.palette;
-        EightBitSave how;
-        how.kind = job.settings.palette;
-        how.workers = workers;
-        how.scratch = &scratch;
-        how.existing = existing;
-        how.readBack = false;
-        const std::vector<TColor> palette =
-            saveEightBitSkin(skin, census, painted, job.outputPath, how);
+        const TBitmap eightBit =
+            eightBitSkin(skin, *census, painted, workers, &scratch, {}, job.settings.palette);
         if (outcome.palette == PaletteKind::frequent)
-            outcome.exactShare =
-                shareHeldExactly(census, palette, std::int64_t{skin.width()} * skin.height());
+            outcome.exactShare = shareHeldExactly(*census, eightBit.palette(),
+                                                  std::int64_t{skin.width()} * skin.height());
+        // The census of a skin of millions of colours holds hundreds of megabytes, which take
+        // longer to give back to the system than the file takes to write: they go meanwhile.
+        const std::jthread freeing = census->colors.size() >= kFreedAsideFromColors
+                                         ? freedAside(std::move(census))
+                                         : std::jthread();
+        eightBit.saveToFile(job.outputPath, existing);
     }
     outcome.written = true;
 }
