@@ -463,14 +463,23 @@ void placeInScanOrder(const std::vector<RunCensus>& runs, const ColorTable<std::
         before[k] = sum;
         sum += static_cast<std::uint32_t>(std::popcount(marks[k]));
     }
-    forEachMet([&](const RunCensus& run, Fresh fresh) {
-        const std::uint64_t at = (fresh >> 24) - from;
-        const std::uint64_t below = marks[at / 64] & ((std::uint64_t(1) << (at % 64)) - 1);
-        const std::uint32_t color = colorOf(fresh);
-        colors[first + before[at / 64] + static_cast<std::size_t>(std::popcount(below))] = {
-            TColor(static_cast<std::int32_t>(color)),
-            run.countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
-    });
+    // The counts lie at random places of the table: each is fetched ahead this many entries on.
+    constexpr std::size_t kAhead = 16;
+    for (const RunCensus& run : runs) {
+        const FreshList& fresh = run.fresh();
+        const std::size_t end = fresh.countBelow(endMet);
+        for (std::size_t i = fresh.countBelow(firstMet); i < end; ++i) {
+            if (i + kAhead < end)
+                __builtin_prefetch(
+                    &low.atSlot(ColorTable<std::uint8_t>::slotOf(colorOf(fresh[i + kAhead]))));
+            const std::uint64_t at = (fresh[i] >> 24) - from;
+            const std::uint64_t below = marks[at / 64] & ((std::uint64_t(1) << (at % 64)) - 1);
+            const std::uint32_t color = colorOf(fresh[i]);
+            colors[first + before[at / 64] + static_cast<std::size_t>(std::popcount(below))] = {
+                TColor(static_cast<std::int32_t>(color)),
+                run.countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
+        }
+    }
 }
 
 // Each worker takes a run of the colour table's slots and counts the pixels of those colours
