@@ -5,11 +5,16 @@
 // A set of colours laid out by cell of the colour cube, which the nearest-entry searches and
 // the perceptual palette walk cell by cell.
 
+#include "imaging/Workers.h"
 #include "platform/image/Color.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // The colour cube in cells of 4 x 4 x 4 colours, the cells grouped in blocks of 4 x 4 x 4
@@ -47,20 +52,77 @@ constexpr int bitOf(int red, int green, int blue) {
 
 } // namespace colorcells
 
+// Makes the values of a vector uninitialised, for tables whose parts the workers fill: the first
+// write to each fresh page then comes from the worker that fills it, in parallel.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitializedAllocator<U>; };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <class U, class... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // The colours, one bit each, laid out by cell: the 64 colours of a cell are the 64 bits of one
 // word. 2 MiB whatever the number of colours, so a skin of millions of colours costs no list of
 // them.
 struct ColorsByCell {
+    // `workers` threads share the work; the layout does not depend on their number.
     template <class Colors, class ColorOf>
-    ColorsByCell(const Colors& colors, ColorOf&& colorOf) : words(colorcells::kCells) {
-        for (const auto& entry : colors) {
-            const TColor color = colorOf(entry);
-            words[static_cast<std::size_t>(colorcells::cellOf(color))] |=
-                std::uint64_t{1} << colorcells::bitOf(color.red(), color.green(), color.blue());
-        }
-        colorsBefore.resize(colorcells::kCells + 1);
-        for (int cell = 0; cell < colorcells::kCells; ++cell)
-            colorsBefore[cell + 1] = colorsBefore[cell] + std::popcount(words[cell]);
+    ColorsByCell(const Colors& colors, ColorOf&& colorOf, int workers = 1)
+        : words(colorcells::kCells), colorsBefore(colorcells::kCells + 1) {
+        workers = std::max(workers, 1);
+        const std::size_t size = std::size(colors);
+        auto setBits = [&](std::uint64_t* into, std::size_t first, std::size_t end) {
+            for (std::size_t i = first; i < end; ++i) {
+                const TColor color = colorOf(colors[i]);
+                into[static_cast<std::size_t>(colorcells::cellOf(color))] |=
+                    std::uint64_t{1} << colorcells::bitOf(color.red(), color.green(), color.blue());
+            }
+        };
+        auto cellsOf = [&](int part) {
+            return static_cast<std::size_t>(std::int64_t{colorcells::kCells} * part / workers);
+        };
+        // Many colours are shared out, each worker setting the bits of its part of the list in a
+        // table of its own, merged afterwards: the bits of one word come from any part. A few
+        // are set here after the workers have cleared the table.
+        const bool shared = workers > 1 && size >= kSharedFrom;
+        std::vector<Words> parts(shared ? static_cast<std::size_t>(workers) : 0);
+        runWorkers(workers, [&](int w) {
+            if (!shared) {
+                std::fill(words.begin() + cellsOf(w), words.begin() + cellsOf(w + 1), 0);
+                return;
+            }
+            Words& part = parts[static_cast<std::size_t>(w)];
+            part.assign(colorcells::kCells, 0);
+            setBits(part.data(), size * w / workers, size * (w + 1) / workers);
+        });
+        if (!shared) setBits(words.data(), 0, size);
+        // Each worker merges and counts a run of cells, then adds the colours of the runs
+        // before it.
+        std::vector<std::uint32_t> runColors(static_cast<std::size_t>(workers));
+        runWorkers(workers, [&](int w) {
+            std::uint32_t counted = 0;
+            for (std::size_t cell = cellsOf(w); cell < cellsOf(w + 1); ++cell) {
+                std::uint64_t word = shared ? 0 : words[cell];
+                for (const Words& part : parts)
+                    word |= part[cell];
+                words[cell] = word;
+                counted += static_cast<std::uint32_t>(std::popcount(word));
+                colorsBefore[cell + 1] = counted;
+            }
+            runColors[static_cast<std::size_t>(w)] = counted;
+        });
+        colorsBefore[0] = 0;
+        runWorkers(workers, [&](int w) {
+            std::uint32_t before = 0;
+            for (int run = 0; run < w; ++run)
+                before += runColors[static_cast<std::size_t>(run)];
+            if (before == 0) return;
+            for (std::size_t cell = cellsOf(w); cell < cellsOf(w + 1); ++cell)
+                colorsBefore[cell + 1] += before;
+        });
     }
 
     static TColor colorAt(int cell, int bit) {
@@ -94,6 +156,13 @@ struct ColorsByCell {
             visit(colorAt(cell, std::countr_zero(bits)));
     }
 
-    std::vector<std::uint64_t> words;
-    std::vector<std::uint32_t> colorsBefore; // colours in the cells before each cell
+    using Words = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
+    Words words;
+    // The colours in the cells before each cell.
+    std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> colorsBefore;
+
+private:
+    // From this many colours on, the workers set the bits in tables of their own: each of those
+    // costs 2 MiB of fresh pages, which the bits of a few colours set on one thread do not repay.
+    static constexpr std::size_t kSharedFrom = std::size_t(1) << 18;
 };

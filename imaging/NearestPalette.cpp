@@ -7,9 +7,12 @@
 #include "imaging/PerceptualColor.h"
 #include "imaging/Workers.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -186,6 +189,241 @@ private:
     std::array<Box, kCellsPerBlock> cellBoxes_{};
 };
 
+namespace {
+
+// The search in RGB, where the colours of a cell are the points of a 4 x 4 x 4 lattice. Lanes of
+// eight 32-bit numbers (the compiler's vector extension) measure eight entries, or eight colours
+// of a cell, at a time: on a processor with AVX2 in one instruction each, elsewhere in a few.
+constexpr int kLanes = 8;
+using Lanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+#define GORVIK_LANES_INLINE [[gnu::always_inline]] inline
+// Lanes pass between functions that are always inlined, never by a call: the compiler's warning
+// that returning them from a call differs with AVX does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// A place no colour is near: lists are filled up to whole lanes with entries there. A
+// distance from it (at most 3 x 1279^2 < 2^23) still leaves room for the index below it.
+constexpr std::int32_t kNowhere = -1024;
+constexpr std::int32_t kFarthest = std::numeric_limits<std::int32_t>::max();
+
+GORVIK_LANES_INLINE Lanes splat(std::int32_t value) {
+    return Lanes{} + value;
+}
+GORVIK_LANES_INLINE Lanes loadLanes(const std::int32_t* from) {
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+GORVIK_LANES_INLINE Lanes least(const Lanes& a, const Lanes& b) {
+    const Lanes less = a < b;
+    return (a & less) | (b & ~less);
+}
+GORVIK_LANES_INLINE Lanes greatest(const Lanes& a, const Lanes& b) {
+    const Lanes more = a > b;
+    return (a & more) | (b & ~more);
+}
+GORVIK_LANES_INLINE std::int32_t leastLane(const Lanes& lanes) {
+    std::int32_t least = lanes[0];
+    for (int lane = 1; lane < kLanes; ++lane)
+        least = std::min(least, static_cast<std::int32_t>(lanes[lane]));
+    return least;
+}
+
+// Entries of the palette, one coordinate to an array, filled up to whole lanes.
+struct EntryList {
+    static constexpr int kMost = 256 + kLanes;
+    std::array<std::int32_t, kMost> red, green, blue, index;
+    int size = 0;
+
+    int lanesEnd() const { return (size + kLanes - 1) / kLanes * kLanes; }
+    void fillLanes() {
+        for (int at = size; at < lanesEnd(); ++at) {
+            red[at] = green[at] = blue[at] = kNowhere;
+            index[at] = 0;
+        }
+    }
+};
+
+// Keeps in `to` the entries of `from` that can be nearest some colour of the cube `side` wide
+// from `low`: those no farther from it than the least distance within which one of them
+// reaches all of it. No entry that wins is left out, ties included.
+GORVIK_LANES_INLINE void pick(const EntryList& from, Corner low, int side, EntryList& to) {
+    const Lanes lowRed = splat(low.red), lowGreen = splat(low.green), lowBlue = splat(low.blue);
+    const Lanes span = splat(side - 1);
+    Lanes within = splat(kFarthest);
+    for (int at = 0; at < from.lanesEnd(); at += kLanes) {
+        const Lanes r = loadLanes(&from.red[at]) - lowRed,
+                    g = loadLanes(&from.green[at]) - lowGreen,
+                    b = loadLanes(&from.blue[at]) - lowBlue;
+        const Lanes fr = greatest(r, span - r), fg = greatest(g, span - g),
+                    fb = greatest(b, span - b);
+        within = least(within, fr * fr + fg * fg + fb * fb);
+    }
+    const Lanes reach = splat(leastLane(within));
+    to.size = 0;
+    for (int at = 0; at < from.lanesEnd(); at += kLanes) {
+        const Lanes r = loadLanes(&from.red[at]) - lowRed,
+                    g = loadLanes(&from.green[at]) - lowGreen,
+                    b = loadLanes(&from.blue[at]) - lowBlue;
+        const Lanes nr = greatest(greatest(-r, r - span), Lanes{}),
+                    ng = greatest(greatest(-g, g - span), Lanes{}),
+                    nb = greatest(greatest(-b, b - span), Lanes{});
+        const Lanes kept = (nr * nr + ng * ng + nb * nb) <= reach; // -1 where kept
+        std::array<std::int32_t, kLanes> keep;
+        std::memcpy(keep.data(), &kept, sizeof kept);
+        std::uint64_t any = 0;
+        for (int lane = 0; lane < kLanes; lane += 2)
+            any |= static_cast<std::uint32_t>(keep[lane] | keep[lane + 1]);
+        if (any == 0) continue;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            // Written in any case, counted only when kept.
+            to.red[to.size] = from.red[at + lane];
+            to.green[to.size] = from.green[at + lane];
+            to.blue[to.size] = from.blue[at + lane];
+            to.index[to.size] = from.index[at + lane];
+            to.size -= keep[lane];
+        }
+    }
+    to.fillLanes();
+}
+
+// A squared distance with the entry's index below it (the distance at most 3 x 255^2 < 2^18):
+// the least is the nearest entry, of equally near ones the first.
+GORVIK_LANES_INLINE Lanes ranked(const Lanes& distance, const Lanes& index) {
+    return distance << 8 | index;
+}
+
+// The nearest entry of `list` to one colour, as its rank.
+GORVIK_LANES_INLINE std::int32_t nearestRank(const EntryList& list, int red, int green, int blue) {
+    const Lanes pr = splat(red), pg = splat(green), pb = splat(blue);
+    Lanes best = splat(kFarthest);
+    for (int at = 0; at < list.lanesEnd(); at += kLanes) {
+        const Lanes r = loadLanes(&list.red[at]) - pr, g = loadLanes(&list.green[at]) - pg,
+                    b = loadLanes(&list.blue[at]) - pb;
+        best = least(best, ranked(r * r + g * g + b * b, loadLanes(&list.index[at])));
+    }
+    return leastLane(best);
+}
+
+// The ranks of the nearest entries of `list` to all 64 colours of the cell from `corner`, lane
+// by bit of the cell's word (blue * 16 + green * 4 + red): each entry is measured against the
+// whole lattice at once, its squared distance the sum of one term per coordinate.
+GORVIK_LANES_INLINE void nearestRanksOfCell(const EntryList& list, Corner corner,
+                                            std::array<std::int32_t, kCellsPerBlock>& ranks) {
+    // Lanes 0-7 of a group: red 0-3 at green 0, then at green 1; groups alternate greens 0-1
+    // and 2-3, blue going up every second group.
+    constexpr Lanes kRedStep = {0, 1, 2, 3, 0, 1, 2, 3}, kGreenStep = {0, 0, 0, 0, 1, 1, 1, 1};
+    constexpr int kGroups = kCellsPerBlock / kLanes;
+    std::array<Lanes, kGroups> best;
+    best.fill(splat(kFarthest));
+    for (int e = 0; e < list.size; ++e) {
+        const Lanes r = splat(list.red[static_cast<std::size_t>(e)] - corner.red) - kRedStep;
+        const Lanes g = splat(list.green[static_cast<std::size_t>(e)] - corner.green) - kGreenStep;
+        const Lanes g2 = g - 2;
+        const Lanes index = splat(list.index[static_cast<std::size_t>(e)]);
+        const Lanes lowGreens = ranked(r * r + g * g, index),
+                    highGreens = ranked(r * r + g2 * g2, index);
+        const int b = list.blue[static_cast<std::size_t>(e)] - corner.blue;
+        for (int blue = 0; blue < kCellSide; ++blue) {
+            const std::int32_t bb = (b - blue) * (b - blue) << 8;
+            best[static_cast<std::size_t>(2 * blue)] =
+                least(best[static_cast<std::size_t>(2 * blue)], lowGreens + bb);
+            best[static_cast<std::size_t>(2 * blue + 1)] =
+                least(best[static_cast<std::size_t>(2 * blue + 1)], highGreens + bb);
+        }
+    }
+    std::memcpy(ranks.data(), best.data(), sizeof ranks);
+}
+
+// The place of each colour of a cell in the table, from the cell's first colour: a colour's
+// slot keeps the low bits of each coordinate apart (ColorTable::slotOf).
+constexpr std::array<std::uint32_t, kCellsPerBlock> kSlotInCell = [] {
+    std::array<std::uint32_t, kCellsPerBlock> inCell{};
+    for (std::uint32_t bit = 0; bit < kCellsPerBlock; ++bit)
+        inCell[bit] =
+            ColorTable<std::uint8_t>::slotOf((bit & 3) | (bit >> 2 & 3) << 8 | (bit >> 4) << 16);
+    return inCell;
+}();
+
+// Searches the blocks the workers take one after another from `nextBlock`, each worker with
+// lists of its own.
+GORVIK_LANES_INLINE void searchBlocksIn(const EntryList& entries, const ColorsByCell& byCell,
+                                        ColorTable<std::uint8_t>& found,
+                                        std::atomic<int>& nextBlock) {
+    constexpr int kBlocks = kCells / kCellsPerBlock;
+    EntryList inBlock, inCell;
+    std::array<std::int32_t, kCellsPerBlock> ranks;
+    for (int block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < kBlocks;) {
+        const std::uint64_t* words =
+            &byCell.words[static_cast<std::size_t>(block * kCellsPerBlock)];
+        if (std::all_of(words, words + kCellsPerBlock, [](std::uint64_t w) { return w == 0; }))
+            continue;
+        pick(entries, cornerOf(block * kCellsPerBlock), kBlockSide, inBlock);
+        for (int inBlockCell = 0; inBlockCell < kCellsPerBlock; ++inBlockCell) {
+            std::uint64_t bits = words[inBlockCell];
+            if (bits == 0) continue;
+            const int cell = block * kCellsPerBlock + inBlockCell;
+            const Corner corner = cornerOf(cell);
+            pick(inBlock, corner, kCellSide, inCell);
+            const std::uint32_t first = ColorTable<std::uint8_t>::slotOf(static_cast<std::uint32_t>(
+                TColor::fromRgb(corner.red, corner.green, corner.blue).value()));
+            // One colour at a time over the entries' lanes, or the whole lattice at once per
+            // entry, whichever takes fewer steps.
+            const int colors = std::popcount(bits);
+            if (colors * (inCell.lanesEnd() / kLanes * 3 + 2) < inCell.size * 7) {
+                for (; bits != 0; bits &= bits - 1) {
+                    const int bit = std::countr_zero(bits);
+                    found.atSlot(first + kSlotInCell[static_cast<std::size_t>(bit)]) =
+                        static_cast<std::uint8_t>(nearestRank(inCell, corner.red + (bit & 3),
+                                                              corner.green + (bit >> 2 & 3),
+                                                              corner.blue + (bit >> 4)));
+                }
+            } else {
+                nearestRanksOfCell(inCell, corner, ranks);
+                for (; bits != 0; bits &= bits - 1) {
+                    const int bit = std::countr_zero(bits);
+                    found.atSlot(first + kSlotInCell[static_cast<std::size_t>(bit)]) =
+                        static_cast<std::uint8_t>(ranks[static_cast<std::size_t>(bit)]);
+                }
+            }
+        }
+    }
+}
+
+using BlockSearch = void (*)(const EntryList&, const ColorsByCell&, ColorTable<std::uint8_t>&,
+                             std::atomic<int>&);
+
+void searchBlocksBaseline(const EntryList& entries, const ColorsByCell& byCell,
+                          ColorTable<std::uint8_t>& found, std::atomic<int>& nextBlock) {
+    searchBlocksIn(entries, byCell, found, nextBlock);
+}
+
+// The same compiled for AVX2, picked at run time where the processor has it. Not on Windows,
+// whose compiler does not keep the stack aligned for the 32-byte lanes it spills there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define GORVIK_AVX2_SEARCH 1
+__attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
+                                                      const ColorsByCell& byCell,
+                                                      ColorTable<std::uint8_t>& found,
+                                                      std::atomic<int>& nextBlock) {
+    searchBlocksIn(entries, byCell, found, nextBlock);
+}
+#endif
+
+// GORVIK_BASELINE_CPU set in the environment keeps to the baseline code, as on a processor
+// without AVX2 (the tests compare the two).
+BlockSearch blockSearch() {
+#ifdef GORVIK_AVX2_SEARCH
+    if (__builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU"))
+        return searchBlocksAvx2;
+#endif
+    return searchBlocksBaseline;
+}
+
+} // namespace
+
 NearestPalette::NearestPalette(const std::vector<TColor>& palette, ColorSpace space)
     : space_(space) {
     assert(palette.size() <= 256);
@@ -243,17 +481,37 @@ template <ColorSpace kSpace>
 void NearestPalette::findAllIn(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
                                int workers, const Places* places) const {
     workers = std::max(workers, 1);
-    runWorkers(workers, [&](int worker) {
-        CellSearch<kSpace> search(*this, byCell, places);
-        const int endCell = byCell.firstCellOf(worker + 1, workers);
-        for (int cell = byCell.firstCellOf(worker, workers); cell < endCell; ++cell) {
-            if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;
-            search.enter(cell);
-            search.searchCell([&](TColor color, int index) {
-                found[static_cast<std::uint32_t>(color.value())] = static_cast<std::uint8_t>(index);
-            });
+    // The workers take blocks of cells one after another, as they finish: the blocks' costs
+    // differ by far more than their colours.
+    std::atomic<int> nextBlock = 0;
+    if constexpr (kSpace == ColorSpace::rgb) {
+        EntryList entries;
+        for (std::size_t e = 0; e < x_.size(); ++e) {
+            entries.red[e] = x_[e];
+            entries.green[e] = y_[e];
+            entries.blue[e] = z_[e];
+            entries.index[e] = index_[e];
         }
-    });
+        entries.size = static_cast<int>(x_.size());
+        entries.fillLanes();
+        const BlockSearch search = blockSearch();
+        runWorkers(workers, [&](int) { search(entries, byCell, found, nextBlock); });
+    } else {
+        runWorkers(workers, [&](int) {
+            CellSearch<kSpace> search(*this, byCell, places);
+            for (int block; (block = nextBlock.fetch_add(1)) < kCells / kCellsPerBlock;) {
+                for (int cell = block * kCellsPerBlock; cell < (block + 1) * kCellsPerBlock;
+                     ++cell) {
+                    if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;
+                    search.enter(cell);
+                    search.searchCell([&](TColor color, int index) {
+                        found[static_cast<std::uint32_t>(color.value())] =
+                            static_cast<std::uint8_t>(index);
+                    });
+                }
+            }
+        });
+    }
 }
 
 std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& colors,
@@ -261,7 +519,9 @@ std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& c
     std::vector<std::uint8_t> result(colors.size());
     if (x_.empty()) return result;
     ColorTable<std::uint8_t> found;
-    findAll(ColorsByCell(colors, [](TColor color) { return colorOf(color); }), found, workers);
+    findAll(ColorsByCell(
+                colors, [](TColor color) { return colorOf(color); }, workers),
+            found, workers);
     for (std::size_t i = 0; i < colors.size(); ++i)
         result[i] = found[static_cast<std::uint32_t>(colors[i].value())];
     return result;
@@ -269,7 +529,8 @@ std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& c
 
 NearestTable::NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors,
                            int workers, const std::vector<std::array<std::int32_t, 3>>* places)
-    : byCell_(colors, [](const TColorCount& entry) { return colorOf(entry); }) {
+    : byCell_(
+          colors, [](const TColorCount& entry) { return colorOf(entry); }, workers) {
     nearest.findAll(byCell_, found_, workers, places);
 }
 
@@ -387,7 +648,8 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
     const NearestPalette nearest(indexed.palette());
     // The index found for each colour of the census; whether a colour is one of them, the bits
     // of the queries tell.
-    const ColorsByCell byCell(census.colors, [](const TColorCount& entry) { return entry.color; });
+    const ColorsByCell byCell(
+        census.colors, [](const TColorCount& entry) { return entry.color; }, workers);
     std::optional<ColorTable<std::uint8_t>> own; // for this copy alone, not worth clearing
     ColorTable<std::uint8_t>& found = kept ? kept->nearest() : own.emplace();
     try {

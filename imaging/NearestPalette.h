@@ -30,12 +30,12 @@ public:
     // The nearest entries of many colours, searched cell by cell of the colour cube (cells of
     // 4 x 4 x 4). Each cell first lists the entries that can be nearest to some colour in it:
     // those no farther from the cell's box than the least distance within which one entry
-    // reaches the whole box, nearest first, picked from a like list for the box of the cell's
-    // block of 4 x 4 x 4 cells. In RGB a box is the cell itself; in the perceptual space it is
-    // the box round the places of the colours searched. A search goes down that list and stops
-    // at the first entry farther from the box than the best found, for a palette of a skin's
-    // own colours after a dozen entries or so. `workers` threads share the cells; the result
-    // does not depend on their number.
+    // reaches the whole box, picked from a like list for the box of the cell's block of
+    // 4 x 4 x 4 cells. In RGB a box is the cell itself, and each colour takes the least of its
+    // distances to the listed entries, measured many at a time; in the perceptual space it is
+    // the box round the places of the colours searched, the list is sorted nearest first and a
+    // search stops at the first entry farther from the box than the best found. `workers`
+    // threads share the blocks of cells; the result does not depend on their number.
     std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors, int workers = 1) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "imaging/PerceptualColor.h"
 
 #include <QList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -94,6 +95,42 @@ TEST(NearestPalette, AgreesWithTheSearchOverEveryEntry) {
                 << "round " << round << ", colour " << colors[i].value();
             ASSERT_EQ(nearest.indexOf(colors[i]), expected) << "round " << round;
         }
+    }
+}
+
+// Ties everywhere, each code path: a palette on a lattice of even coordinates in shuffled
+// order, with repeated entries, so a colour of odd coordinates is as near to up to eight
+// entries; colours filling whole cells round it (measured cell by cell) and lone colours
+// elsewhere (measured one by one), on the processor's best code and on the baseline code.
+TEST(NearestPalette, TiesGoToTheLowestIndexOnEveryPath) {
+    std::vector<TColor> palette;
+    for (int red = 100; red < 116; red += 2)
+        for (int green = 40; green < 56; green += 2)
+            for (int blue = 200; blue < 208; blue += 2)
+                palette.push_back(TColor::fromRgb(red, green, blue));
+    std::mt19937 random(3);
+    std::shuffle(palette.begin(), palette.end(), random);
+    for (int i = 0; i < 16; ++i) // the later copy of a colour must never win its ties
+        palette[static_cast<std::size_t>(255 - i)] = palette[static_cast<std::size_t>(i * 5)];
+    std::vector<TColor> colors;
+    for (int red = 96; red < 120; ++red)
+        for (int green = 36; green < 60; ++green)
+            for (int blue = 196; blue < 212; ++blue)
+                colors.push_back(TColor::fromRgb(red, green, blue));
+    for (int i = 0; i < 2000; ++i)
+        colors.push_back(TColor(std::uniform_int_distribution(0, 0xFFFFFF)(random)));
+    const QList<QRgb> table = qtTable(palette);
+    const NearestPalette nearest(palette);
+    for (const bool baseline : {false, true}) {
+        if (baseline) qputenv("GORVIK_BASELINE_CPU", "1");
+        for (const int workers : {1, 3, 8}) {
+            const std::vector<std::uint8_t> indices = nearest.indicesOf(colors, workers);
+            for (std::size_t i = 0; i < colors.size(); ++i)
+                ASSERT_EQ(indices[i], nearestPaletteIndex(table, colors[i]))
+                    << (baseline ? "baseline, " : "") << workers << " workers, colour "
+                    << colors[i].value();
+        }
+        qunsetenv("GORVIK_BASELINE_CPU");
     }
 }
 
