@@ -217,12 +217,10 @@ GORVIK_LANES_INLINE Lanes loadLanes(const std::int32_t* from) {
     return lanes;
 }
 GORVIK_LANES_INLINE Lanes least(const Lanes& a, const Lanes& b) {
-    const Lanes less = a < b;
-    return (a & less) | (b & ~less);
+    return a < b ? a : b;
 }
 GORVIK_LANES_INLINE Lanes greatest(const Lanes& a, const Lanes& b) {
-    const Lanes more = a > b;
-    return (a & more) | (b & ~more);
+    return a > b ? a : b;
 }
 GORVIK_LANES_INLINE std::int32_t leastLane(const Lanes& lanes) {
     std::int32_t least = lanes[0];
@@ -262,7 +260,7 @@ GORVIK_LANES_INLINE void pick(const EntryList& from, Corner low, int side, Entry
         within = least(within, fr * fr + fg * fg + fb * fb);
     }
     const Lanes reach = splat(leastLane(within));
-    to.size = 0;
+    int kept = 0;
     for (int at = 0; at < from.lanesEnd(); at += kLanes) {
         const Lanes r = loadLanes(&from.red[at]) - lowRed,
                     g = loadLanes(&from.green[at]) - lowGreen,
@@ -270,22 +268,20 @@ GORVIK_LANES_INLINE void pick(const EntryList& from, Corner low, int side, Entry
         const Lanes nr = greatest(greatest(-r, r - span), Lanes{}),
                     ng = greatest(greatest(-g, g - span), Lanes{}),
                     nb = greatest(greatest(-b, b - span), Lanes{});
-        const Lanes kept = (nr * nr + ng * ng + nb * nb) <= reach; // -1 where kept
-        std::array<std::int32_t, kLanes> keep;
-        std::memcpy(keep.data(), &kept, sizeof kept);
-        std::uint64_t any = 0;
-        for (int lane = 0; lane < kLanes; lane += 2)
-            any |= static_cast<std::uint32_t>(keep[lane] | keep[lane + 1]);
-        if (any == 0) continue;
-        for (int lane = 0; lane < kLanes; ++lane) {
-            // Written in any case, counted only when kept.
-            to.red[to.size] = from.red[at + lane];
-            to.green[to.size] = from.green[at + lane];
-            to.blue[to.size] = from.blue[at + lane];
-            to.index[to.size] = from.index[at + lane];
-            to.size -= keep[lane];
+        const Lanes keep = (nr * nr + ng * ng + nb * nb) <= reach; // -1 where kept
+        unsigned lanes = 0;
+        for (int lane = 0; lane < kLanes; ++lane)
+            lanes |= (static_cast<unsigned>(keep[lane]) & 1u) << lane;
+        for (; lanes != 0; lanes &= lanes - 1) {
+            const int e = at + std::countr_zero(lanes);
+            to.red[kept] = from.red[e];
+            to.green[kept] = from.green[e];
+            to.blue[kept] = from.blue[e];
+            to.index[kept] = from.index[e];
+            ++kept;
         }
     }
+    to.size = kept;
     to.fillLanes();
 }
 
@@ -347,17 +343,41 @@ constexpr std::array<std::uint32_t, kCellsPerBlock> kSlotInCell = [] {
     return inCell;
 }();
 
+// Gives the colours of `bits` of the cell from `corner`, whose first colour has slot `first`,
+// their ranks' indices.
+GORVIK_LANES_INLINE void writeIndices(const std::array<std::int32_t, kCellsPerBlock>& ranks,
+                                      std::uint64_t bits, std::uint32_t first,
+                                      ColorTable<std::uint8_t>& found) {
+    if (bits != ~std::uint64_t{0}) {
+        for (; bits != 0; bits &= bits - 1) {
+            const int bit = std::countr_zero(bits);
+            found.atSlot(first + kSlotInCell[static_cast<std::size_t>(bit)]) =
+                static_cast<std::uint8_t>(ranks[static_cast<std::size_t>(bit)]);
+        }
+        return;
+    }
+    // A whole cell: the four reds of each green and blue lie side by side in the table.
+    std::array<std::uint8_t, kCellsPerBlock> indices;
+    for (std::size_t bit = 0; bit < indices.size(); ++bit)
+        indices[bit] = static_cast<std::uint8_t>(ranks[bit]);
+    for (std::size_t row = 0; row < indices.size(); row += kCellSide)
+        std::memcpy(&found.atSlot(first + kSlotInCell[row]), &indices[row], kCellSide);
+}
+
 // Searches the blocks the workers take one after another from `nextBlock`, each worker with
-// lists of its own.
-GORVIK_LANES_INLINE void searchBlocksIn(const EntryList& entries, const ColorsByCell& byCell,
+// lists of its own: the colours of `cellWords` (ColorsByCell::words), or without them every
+// colour.
+GORVIK_LANES_INLINE void searchBlocksIn(const EntryList& entries, const std::uint64_t* cellWords,
                                         ColorTable<std::uint8_t>& found,
                                         std::atomic<int>& nextBlock) {
     constexpr int kBlocks = kCells / kCellsPerBlock;
+    std::array<std::uint64_t, kCellsPerBlock> everyColor;
+    everyColor.fill(~std::uint64_t{0});
     EntryList inBlock, inCell;
     std::array<std::int32_t, kCellsPerBlock> ranks;
     for (int block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < kBlocks;) {
         const std::uint64_t* words =
-            &byCell.words[static_cast<std::size_t>(block * kCellsPerBlock)];
+            cellWords ? cellWords + block * kCellsPerBlock : everyColor.data();
         if (std::all_of(words, words + kCellsPerBlock, [](std::uint64_t w) { return w == 0; }))
             continue;
         pick(entries, cornerOf(block * kCellsPerBlock), kBlockSide, inBlock);
@@ -382,22 +402,18 @@ GORVIK_LANES_INLINE void searchBlocksIn(const EntryList& entries, const ColorsBy
                 }
             } else {
                 nearestRanksOfCell(inCell, corner, ranks);
-                for (; bits != 0; bits &= bits - 1) {
-                    const int bit = std::countr_zero(bits);
-                    found.atSlot(first + kSlotInCell[static_cast<std::size_t>(bit)]) =
-                        static_cast<std::uint8_t>(ranks[static_cast<std::size_t>(bit)]);
-                }
+                writeIndices(ranks, bits, first, found);
             }
         }
     }
 }
 
-using BlockSearch = void (*)(const EntryList&, const ColorsByCell&, ColorTable<std::uint8_t>&,
+using BlockSearch = void (*)(const EntryList&, const std::uint64_t*, ColorTable<std::uint8_t>&,
                              std::atomic<int>&);
 
-void searchBlocksBaseline(const EntryList& entries, const ColorsByCell& byCell,
+void searchBlocksBaseline(const EntryList& entries, const std::uint64_t* cellWords,
                           ColorTable<std::uint8_t>& found, std::atomic<int>& nextBlock) {
-    searchBlocksIn(entries, byCell, found, nextBlock);
+    searchBlocksIn(entries, cellWords, found, nextBlock);
 }
 
 // The same compiled for AVX2, picked at run time where the processor has it. Not on Windows,
@@ -405,10 +421,10 @@ void searchBlocksBaseline(const EntryList& entries, const ColorsByCell& byCell,
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define GORVIK_AVX2_SEARCH 1
 __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
-                                                      const ColorsByCell& byCell,
+                                                      const std::uint64_t* cellWords,
                                                       ColorTable<std::uint8_t>& found,
                                                       std::atomic<int>& nextBlock) {
-    searchBlocksIn(entries, byCell, found, nextBlock);
+    searchBlocksIn(entries, cellWords, found, nextBlock);
 }
 #endif
 
@@ -472,46 +488,50 @@ void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t
         return;
     }
     if (space_ == ColorSpace::rgb)
-        findAllIn<ColorSpace::rgb>(byCell, found, workers, nullptr);
+        findInRgb(byCell.words.data(), found, workers);
     else
-        findAllIn<ColorSpace::perceptual>(byCell, found, workers, places);
+        findPerceptual(byCell, found, workers, places);
 }
 
-template <ColorSpace kSpace>
-void NearestPalette::findAllIn(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
-                               int workers, const Places* places) const {
-    workers = std::max(workers, 1);
-    // The workers take blocks of cells one after another, as they finish: the blocks' costs
-    // differ by far more than their colours.
-    std::atomic<int> nextBlock = 0;
-    if constexpr (kSpace == ColorSpace::rgb) {
-        EntryList entries;
-        for (std::size_t e = 0; e < x_.size(); ++e) {
-            entries.red[e] = x_[e];
-            entries.green[e] = y_[e];
-            entries.blue[e] = z_[e];
-            entries.index[e] = index_[e];
-        }
-        entries.size = static_cast<int>(x_.size());
-        entries.fillLanes();
-        const BlockSearch search = blockSearch();
-        runWorkers(workers, [&](int) { search(entries, byCell, found, nextBlock); });
-    } else {
-        runWorkers(workers, [&](int) {
-            CellSearch<kSpace> search(*this, byCell, places);
-            for (int block; (block = nextBlock.fetch_add(1)) < kCells / kCellsPerBlock;) {
-                for (int cell = block * kCellsPerBlock; cell < (block + 1) * kCellsPerBlock;
-                     ++cell) {
-                    if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;
-                    search.enter(cell);
-                    search.searchCell([&](TColor color, int index) {
-                        found[static_cast<std::uint32_t>(color.value())] =
-                            static_cast<std::uint8_t>(index);
-                    });
-                }
-            }
-        });
+// The workers take blocks of cells one after another, as they finish: the blocks' costs differ
+// by far more than their colours.
+void NearestPalette::findInRgb(const std::uint64_t* cellWords, ColorTable<std::uint8_t>& found,
+                               int workers) const {
+    EntryList entries;
+    for (std::size_t e = 0; e < x_.size(); ++e) {
+        entries.red[e] = x_[e];
+        entries.green[e] = y_[e];
+        entries.blue[e] = z_[e];
+        entries.index[e] = index_[e];
     }
+    entries.size = static_cast<int>(x_.size());
+    entries.fillLanes();
+    const BlockSearch search = blockSearch();
+    std::atomic<int> nextBlock = 0;
+    runWorkers(std::max(workers, 1), [&](int) { search(entries, cellWords, found, nextBlock); });
+}
+
+void NearestPalette::findEvery(ColorTable<std::uint8_t>& found, int workers) const {
+    assert(space_ == ColorSpace::rgb);
+    if (!x_.empty()) findInRgb(nullptr, found, workers);
+}
+
+void NearestPalette::findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
+                                    int workers, const Places* places) const {
+    std::atomic<int> nextBlock = 0;
+    runWorkers(std::max(workers, 1), [&](int) {
+        CellSearch<ColorSpace::perceptual> search(*this, byCell, places);
+        for (int block; (block = nextBlock.fetch_add(1)) < kCells / kCellsPerBlock;) {
+            for (int cell = block * kCellsPerBlock; cell < (block + 1) * kCellsPerBlock; ++cell) {
+                if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;
+                search.enter(cell);
+                search.searchCell([&](TColor color, int index) {
+                    found[static_cast<std::uint32_t>(color.value())] =
+                        static_cast<std::uint8_t>(index);
+                });
+            }
+        }
+    });
 }
 
 std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& colors,
@@ -557,10 +577,10 @@ void NearestTable::renumber(const std::array<std::uint8_t, 256>& newIndex,
 namespace {
 
 // Gives each pixel of `indexed` the index `found` holds for the colour of the same pixel of
-// `source`, searching the colours `byCell` lacks. The workers copy bands of rows and leave out
-// the colours the census lacks; those are searched afterwards, on this thread alone, each
-// colour once.
-void copyIndices(const TBitmap& source, const NearestPalette& nearest, const ColorsByCell& byCell,
+// `source`, searching the colours `byCell` lacks; without `byCell`, `found` holds every colour. The
+// workers copy bands of rows and leave out the colours the census lacks; those are searched
+// afterwards, on this thread alone, each colour once.
+void copyIndices(const TBitmap& source, const NearestPalette& nearest, const ColorsByCell* byCell,
                  ColorTable<std::uint8_t>& found, TBitmap& indexed, int workers) {
     // The rows are written through one pointer taken here: the workers must not each ask the
     // image for its rows, which would copy a shared image once per worker.
@@ -568,7 +588,7 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
     uchar* const bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     std::optional<ColorTable<std::uint16_t>> lackingFound; // 1 + the index, 0 until searched
-    const bool manyColours = byCell.count() > (std::uint32_t(1) << 16);
+    const bool manyColours = !byCell || byCell->count() > (std::uint32_t(1) << 16);
     auto copyBand = [&](int firstRow, int endRow, bool search) {
         bool lacking = false;
         forEachColorRow(
@@ -584,7 +604,8 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
                     // A colour the census lacks reads 0 from the table: only then is the
                     // census asked.
-                    if (const std::uint8_t index = found[color]; index != 0 || byCell.has(color)) {
+                    if (const std::uint8_t index = found[color];
+                        index != 0 || !byCell || byCell->has(color)) {
                         line[x] = index;
                         continue;
                     }
@@ -612,10 +633,10 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
 }
 
 // Puts back to zero the entries of the census's colours, the only ones a copy sets; for a
-// census of a quarter of all colours or more, the whole table in one sweep.
-void clearFound(const Tmakepalette& census, ColorTable<std::uint8_t>& found, int workers) {
-    const std::size_t colors = census.colors.size();
-    if (colors >= (std::size_t(1) << 22)) {
+// census of every colour, the whole table in one sweep.
+void clearFound(const Tmakepalette& census, bool everyColor, ColorTable<std::uint8_t>& found,
+                int workers) {
+    if (everyColor) {
         runWorkers(workers, [&](int w) {
             found.zeroSlots(
                 static_cast<std::uint32_t>((std::uint64_t(1) << 24) * w / workers),
@@ -623,6 +644,7 @@ void clearFound(const Tmakepalette& census, ColorTable<std::uint8_t>& found, int
         });
         return;
     }
+    const std::size_t colors = census.colors.size();
     runWorkers(workers, [&](int w) {
         const std::size_t end = colors * static_cast<std::size_t>(w + 1) / workers;
         for (std::size_t i = colors * static_cast<std::size_t>(w) / workers; i < end; ++i)
@@ -637,7 +659,7 @@ void copyThrough(const TBitmap& source, const NearestPalette& nearest, NearestTa
     assert(isPaletteFormat(indexed.pixelFormat()));
     assert(indexed.width() == source.width() && indexed.height() == source.height());
     workers = std::clamp(workers, 1, std::max(source.height(), 1));
-    copyIndices(source, nearest, table.byCell_, table.found_, indexed, workers);
+    copyIndices(source, nearest, &table.byCell_, table.found_, indexed, workers);
 }
 
 void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
@@ -647,17 +669,25 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
     workers = std::clamp(workers, 1, std::max(source.height(), 1));
     const NearestPalette nearest(indexed.palette());
     // The index found for each colour of the census; whether a colour is one of them, the bits
-    // of the queries tell.
-    const ColorsByCell byCell(
-        census.colors, [](const TColorCount& entry) { return entry.color; }, workers);
+    // of the queries tell. A census of a quarter of all colours or more has its entries found for
+    // every colour instead, in about the time that laying out its colours would take, and then
+    // nothing need be asked of the census.
+    const bool everyColor = census.colors.size() >= (std::size_t(1) << 22);
+    std::optional<ColorsByCell> byCell;
+    if (!everyColor)
+        byCell.emplace(
+            census.colors, [](const TColorCount& entry) { return entry.color; }, workers);
     std::optional<ColorTable<std::uint8_t>> own; // for this copy alone, not worth clearing
     ColorTable<std::uint8_t>& found = kept ? kept->nearest() : own.emplace();
     try {
-        nearest.findAll(byCell, found, workers);
-        copyIndices(source, nearest, byCell, found, indexed, workers);
+        if (everyColor)
+            nearest.findEvery(found, workers);
+        else
+            nearest.findAll(*byCell, found, workers);
+        copyIndices(source, nearest, byCell ? &*byCell : nullptr, found, indexed, workers);
     } catch (...) {
         if (kept) kept->discard(); // a copy cut short may leave entries behind
         throw;
     }
-    if (kept) clearFound(census, found, workers);
+    if (kept) clearFound(census, everyColor, found, workers);
 }

@@ -53,9 +53,14 @@ private:
     // NearestTable.
     void findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
                  const Places* places = nullptr) const;
-    template <ColorSpace kSpace>
-    void findAllIn(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
-                   const Places* places) const;
+    // Gives every colour, in or out of any census, the index of its nearest entry in `found`;
+    // in RGB only.
+    void findEvery(ColorTable<std::uint8_t>& found, int workers) const;
+    // The colours of `cellWords` (ColorsByCell::words), or without them every colour, in RGB.
+    void findInRgb(const std::uint64_t* cellWords, ColorTable<std::uint8_t>& found,
+                   int workers) const;
+    void findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
+                        const Places* places) const;
 
     ColorSpace space_;
     // The first entry of each distinct colour, in index order, one coordinate to an array.

@@ -98,11 +98,9 @@ TEST(NearestPalette, AgreesWithTheSearchOverEveryEntry) {
     }
 }
 
-// Ties everywhere, each code path: a palette on a lattice of even coordinates in shuffled
-// order, with repeated entries, so a colour of odd coordinates is as near to up to eight
-// entries; colours filling whole cells round it (measured cell by cell) and lone colours
-// elsewhere (measured one by one), on the processor's best code and on the baseline code.
-TEST(NearestPalette, TiesGoToTheLowestIndexOnEveryPath) {
+// 256 entries on a lattice of even coordinates in shuffled order, the last 16 repeating earlier
+// ones: a colour of odd coordinates is as near to up to eight of them.
+std::vector<TColor> latticeOfTies() {
     std::vector<TColor> palette;
     for (int red = 100; red < 116; red += 2)
         for (int green = 40; green < 56; green += 2)
@@ -112,6 +110,15 @@ TEST(NearestPalette, TiesGoToTheLowestIndexOnEveryPath) {
     std::shuffle(palette.begin(), palette.end(), random);
     for (int i = 0; i < 16; ++i) // the later copy of a colour must never win its ties
         palette[static_cast<std::size_t>(255 - i)] = palette[static_cast<std::size_t>(i * 5)];
+    return palette;
+}
+
+// Ties everywhere, each code path: colours filling whole cells round the lattice (measured cell
+// by cell) and lone colours elsewhere (measured one by one), on the processor's best code and on
+// the baseline code.
+TEST(NearestPalette, TiesGoToTheLowestIndexOnEveryPath) {
+    const std::vector<TColor> palette = latticeOfTies();
+    std::mt19937 random(3);
     std::vector<TColor> colors;
     for (int red = 96; red < 120; ++red)
         for (int green = 36; green < 60; ++green)
@@ -170,6 +177,39 @@ TEST(NearestPalette, PerceptualAgreesWithTheSearchOverEveryEntry) {
                 << "round " << round << ", colour " << colors[i].value();
             ASSERT_EQ(nearest.indexOf(colors[i]), expected) << "round " << round;
         }
+    }
+}
+
+// A census of a quarter of all colours or more has the entries found for every colour, in it or
+// not: each pixel still gets its nearest entry, ties to the lowest index, with the census of its
+// own bitmap and with that of another bitmap of as many colours.
+TEST(NearestPalette, CopyWithACensusOfMillionsOfColours) {
+    auto crowded = [](std::uint32_t factor) { // 2^22 distinct colours: an odd factor mixes them
+        TBitmap bitmap;
+        bitmap.setSize(2048, 2048);
+        for (int y = 0; y < 2048; ++y)
+            for (int x = 0; x < 2048; ++x)
+                bitmap.setPixel(x, y,
+                                TColor(static_cast<std::int32_t>(
+                                    (std::uint32_t(y * 2048 + x) * factor) & 0xFFFFFF)));
+        return bitmap;
+    };
+    const TBitmap source = crowded(0x9E3779B1u);
+    const Tmakepalette own(source, 8), other(crowded(0x85EBCA6Bu), 8);
+    ASSERT_GE(own.Count(), 1 << 22);
+    const std::vector<TColor> palette = latticeOfTies();
+    const QList<QRgb> table = qtTable(palette);
+    for (const auto& [census, workers] : {std::pair(&own, 8), {&own, 1}, {&other, 3}}) {
+        TBitmap indexed;
+        indexed.setPixelFormat(TPixelFormat::pf8bit);
+        indexed.setPalette(palette);
+        indexed.setSize(source.width(), source.height());
+        copyNearest(source, *census, indexed, workers);
+        for (int y = 0; y < source.height(); y += 7)
+            for (int x = y % 61; x < source.width(); x += 61)
+                ASSERT_EQ(indexed.image().pixelIndex(x, y),
+                          nearestPaletteIndex(table, source.pixel(x, y)))
+                    << workers << " workers, at " << x << "," << y;
     }
 }
 
