@@ -74,55 +74,16 @@ struct ColorsByCell {
         : words(colorcells::kCells), colorsBefore(colorcells::kCells + 1) {
         workers = std::max(workers, 1);
         const std::size_t size = std::size(colors);
-        auto setBits = [&](std::uint64_t* into, std::size_t first, std::size_t end) {
-            for (std::size_t i = first; i < end; ++i) {
-                const TColor color = colorOf(colors[i]);
-                into[static_cast<std::size_t>(colorcells::cellOf(color))] |=
-                    std::uint64_t{1} << colorcells::bitOf(color.red(), color.green(), color.blue());
-            }
-        };
-        auto cellsOf = [&](int part) {
-            return static_cast<std::size_t>(std::int64_t{colorcells::kCells} * part / workers);
-        };
-        // Many colours are shared out, each worker setting the bits of its part of the list in a
-        // table of its own, merged afterwards: the bits of one word come from any part. A few
-        // are set here after the workers have cleared the table.
-        const bool shared = workers > 1 && size >= kSharedFrom;
-        std::vector<Words> parts(shared ? static_cast<std::size_t>(workers) : 0);
+        std::vector<Part> parts(static_cast<std::size_t>(workers));
         runWorkers(workers, [&](int w) {
-            if (!shared) {
-                std::fill(words.begin() + cellsOf(w), words.begin() + cellsOf(w + 1), 0);
-                return;
-            }
-            Words& part = parts[static_cast<std::size_t>(w)];
-            part.assign(colorcells::kCells, 0);
-            setBits(part.data(), size * w / workers, size * (w + 1) / workers);
+            const std::size_t first = size * static_cast<std::size_t>(w) / workers,
+                              end = size * static_cast<std::size_t>(w + 1) / workers;
+            Part& part = parts[static_cast<std::size_t>(w)];
+            part.start(end - first);
+            for (std::size_t i = first; i < end; ++i)
+                part.add(colorOf(colors[i]));
         });
-        if (!shared) setBits(words.data(), 0, size);
-        // Each worker merges and counts a run of cells, then adds the colours of the runs
-        // before it.
-        std::vector<std::uint32_t> runColors(static_cast<std::size_t>(workers));
-        runWorkers(workers, [&](int w) {
-            std::uint32_t counted = 0;
-            for (std::size_t cell = cellsOf(w); cell < cellsOf(w + 1); ++cell) {
-                std::uint64_t word = shared ? 0 : words[cell];
-                for (const Words& part : parts)
-                    word |= part[cell];
-                words[cell] = word;
-                counted += static_cast<std::uint32_t>(std::popcount(word));
-                colorsBefore[cell + 1] = counted;
-            }
-            runColors[static_cast<std::size_t>(w)] = counted;
-        });
-        colorsBefore[0] = 0;
-        runWorkers(workers, [&](int w) {
-            std::uint32_t before = 0;
-            for (int run = 0; run < w; ++run)
-                before += runColors[static_cast<std::size_t>(run)];
-            if (before == 0) return;
-            for (std::size_t cell = cellsOf(w); cell < cellsOf(w + 1); ++cell)
-                colorsBefore[cell + 1] += before;
-        });
+        merge(parts, workers);
     }
 
     static TColor colorAt(int cell, int bit) {
@@ -156,13 +117,74 @@ struct ColorsByCell {
             visit(colorAt(cell, std::countr_zero(bits)));
     }
 
-    using Words = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
-    Words words;
+    // Every word is written once, by the worker that merges its cell.
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> words;
     // The colours in the cells before each cell.
     std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> colorsBefore;
 
 private:
-    // From this many colours on, the workers set the bits in tables of their own: each of those
-    // costs 2 MiB of fresh pages, which the bits of a few colours set on one thread do not repay.
-    static constexpr std::size_t kSharedFrom = std::size_t(1) << 18;
+    static constexpr int kBlocks = colorcells::kCells / colorcells::kCellsPerBlock;
+
+    // The bits of one worker's part of the list: the words of only those blocks of cells its
+    // colours fall in, block after block as they first come, so that they stay in its caches.
+    struct Part {
+        std::vector<std::int32_t> placeOfBlock; // of its first word in `words`, or -1
+        std::vector<std::uint64_t> words;
+
+        void start(std::size_t colors) {
+            placeOfBlock.assign(kBlocks, -1);
+            // Room that takes pages only as blocks come, so that `words` never moves.
+            words.reserve(std::min(colors, std::size_t{kBlocks}) * colorcells::kCellsPerBlock);
+        }
+        void add(TColor color) {
+            const int cell = colorcells::cellOf(color);
+            std::int32_t& place =
+                placeOfBlock[static_cast<std::size_t>(cell / colorcells::kCellsPerBlock)];
+            if (place < 0) {
+                place = static_cast<std::int32_t>(words.size());
+                words.resize(words.size() + colorcells::kCellsPerBlock, 0);
+            }
+            words[static_cast<std::size_t>(place + cell % colorcells::kCellsPerBlock)] |=
+                std::uint64_t{1} << colorcells::bitOf(color.red(), color.green(), color.blue());
+        }
+    };
+
+    // Each worker merges and counts a run of blocks, then adds the colours of the runs before it.
+    void merge(const std::vector<Part>& parts, int workers) {
+        auto blocksOf = [&](int run) { return kBlocks * run / workers; };
+        std::vector<std::uint32_t> runColors(static_cast<std::size_t>(workers));
+        runWorkers(workers, [&](int w) {
+            std::vector<const std::uint64_t*> from;
+            std::uint32_t counted = 0;
+            for (int block = blocksOf(w); block < blocksOf(w + 1); ++block) {
+                from.clear();
+                for (const Part& part : parts)
+                    if (const std::int32_t place =
+                            part.placeOfBlock[static_cast<std::size_t>(block)];
+                        place >= 0)
+                        from.push_back(&part.words[static_cast<std::size_t>(place)]);
+                const auto first = static_cast<std::size_t>(block * colorcells::kCellsPerBlock);
+                for (std::size_t cell = first; cell < first + colorcells::kCellsPerBlock; ++cell) {
+                    std::uint64_t word = 0;
+                    for (const std::uint64_t* blockWords : from)
+                        word |= blockWords[cell - first];
+                    words[cell] = word;
+                    if (word != 0) counted += static_cast<std::uint32_t>(std::popcount(word));
+                    colorsBefore[cell + 1] = counted;
+                }
+            }
+            runColors[static_cast<std::size_t>(w)] = counted;
+        });
+        colorsBefore[0] = 0;
+        runWorkers(workers, [&](int w) {
+            std::uint32_t before = 0;
+            for (int run = 0; run < w; ++run)
+                before += runColors[static_cast<std::size_t>(run)];
+            if (before == 0) return;
+            const auto first = static_cast<std::size_t>(blocksOf(w) * colorcells::kCellsPerBlock),
+                       end = static_cast<std::size_t>(blocksOf(w + 1) * colorcells::kCellsPerBlock);
+            for (std::size_t cell = first; cell < end; ++cell)
+                colorsBefore[cell + 1] += before;
+        });
+    }
 };

@@ -632,23 +632,25 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
     }
 }
 
-// Puts back to zero the entries of the census's colours, the only ones a copy sets; for a
-// census of every colour, the whole table in one sweep.
-void clearFound(const Tmakepalette& census, bool everyColor, ColorTable<std::uint8_t>& found,
-                int workers) {
-    if (everyColor) {
-        runWorkers(workers, [&](int w) {
-            found.zeroSlots(
-                static_cast<std::uint32_t>((std::uint64_t(1) << 24) * w / workers),
-                static_cast<std::uint32_t>((std::uint64_t(1) << 24) * (w + 1) / workers));
-        });
-        return;
-    }
-    const std::size_t colors = census.colors.size();
+// Puts back to zero the entries a copy set: the table's page of each block of cells that has a
+// colour of `byCell`, or without `byCell` the whole table. The colours of a block fill the
+// slots of one page (ColorTable::slotOf), which a sweep zeroes faster than its colours one by
+// one at random places.
+void clearFound(const ColorsByCell* byCell, ColorTable<std::uint8_t>& found, int workers) {
+    constexpr int kBlocks = kCells / kCellsPerBlock;
+    constexpr std::uint32_t kColorsPerBlock = kBlockSide * kBlockSide * kBlockSide;
+    static_assert(ColorTable<std::uint8_t>::slotOf(0x0F0F0F) == kColorsPerBlock - 1);
     runWorkers(workers, [&](int w) {
-        const std::size_t end = colors * static_cast<std::size_t>(w + 1) / workers;
-        for (std::size_t i = colors * static_cast<std::size_t>(w) / workers; i < end; ++i)
-            found[static_cast<std::uint32_t>(census.colors[i].color.value())] = 0;
+        for (int block = kBlocks * w / workers; block < kBlocks * (w + 1) / workers; ++block) {
+            const int cell = block * kCellsPerBlock;
+            if (byCell && byCell->colorsBefore[static_cast<std::size_t>(cell + kCellsPerBlock)] ==
+                              byCell->colorsBefore[static_cast<std::size_t>(cell)])
+                continue;
+            const Corner corner = cornerOf(cell);
+            const std::uint32_t first = ColorTable<std::uint8_t>::slotOf(static_cast<std::uint32_t>(
+                TColor::fromRgb(corner.red, corner.green, corner.blue).value()));
+            found.zeroSlots(first, first + kColorsPerBlock);
+        }
     });
 }
 
@@ -689,5 +691,5 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
         if (kept) kept->discard(); // a copy cut short may leave entries behind
         throw;
     }
-    if (kept) clearFound(census, everyColor, found, workers);
+    if (kept) clearFound(byCell ? &*byCell : nullptr, found, workers);
 }

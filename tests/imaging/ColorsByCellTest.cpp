@@ -7,8 +7,8 @@
 
 namespace {
 
-// The layout of a set does not depend on the workers that made it, whether they set the bits in
-// one table or each in its own (from 2^18 colours on): every colour's bit, and the count of
+// The layout of a set does not depend on the workers that made it, each setting the bits of its
+// part of the list in blocks of its own, merged afterwards: every colour's bit, and the count of
 // colours before every cell, the last cells included.
 TEST(ColorsByCell, SameLayoutForAnyNumberOfWorkers) {
     std::mt19937 random(17);
