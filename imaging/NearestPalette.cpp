@@ -589,6 +589,9 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
     const qsizetype stride = out.bytesPerLine();
     std::optional<ColorTable<std::uint16_t>> lackingFound; // 1 + the index, 0 until searched
     const bool manyColours = !byCell || byCell->count() > (std::uint32_t(1) << 16);
+    // Read through a pointer of its own, which the stores of the indices cannot change.
+    const std::uint8_t* const table = &found.atSlot(0);
+    constexpr auto slotOf = ColorTable<std::uint8_t>::slotOf;
     auto copyBand = [&](int firstRow, int endRow, bool search) {
         bool lacking = false;
         forEachColorRow(
@@ -597,14 +600,15 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
                 // The table of many colours is reached at random places, past the caches:
                 // each pixel fetches ahead the entry of the pixel this many on, so the fetches
                 // overlap. The part of the table few colours use stays in the caches.
-                constexpr int kAhead = 16;
+                constexpr int kAhead = 64;
                 const int fetchEnd = manyColours ? width - kAhead : 0;
                 for (int x = 0; x < width; ++x) {
-                    if (x < fetchEnd) __builtin_prefetch(&found[words[x + kAhead] & 0x00FFFFFFu]);
+                    // A slot ignores the high byte of the word.
+                    if (x < fetchEnd) __builtin_prefetch(table + slotOf(words[x + kAhead]));
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
                     // A colour the census lacks reads 0 from the table: only then is the
                     // census asked.
-                    if (const std::uint8_t index = found[color];
+                    if (const std::uint8_t index = table[slotOf(words[x])];
                         index != 0 || !byCell || byCell->has(color)) {
                         line[x] = index;
                         continue;
