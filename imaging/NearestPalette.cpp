@@ -8,6 +8,9 @@
 #include "imaging/Workers.h"
 
 #include <QtGlobal>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -244,17 +247,36 @@ struct EntryList {
     }
 };
 
+// The lanes of a comparison that hold -1, one bit each.
+GORVIK_LANES_INLINE unsigned lanesSet(const Lanes& test) {
+#ifdef __SSE2__
+    __m128 quarters[kLanes / 4];
+    std::memcpy(quarters, &test, sizeof quarters);
+    unsigned set = 0;
+    for (int q = 0; q < kLanes / 4; ++q)
+        set |= static_cast<unsigned>(_mm_movemask_ps(quarters[q])) << (4 * q);
+    return set;
+#else
+    unsigned set = 0;
+    for (int lane = 0; lane < kLanes; ++lane)
+        set |= (static_cast<unsigned>(test[lane]) & 1u) << lane;
+    return set;
+#endif
+}
+
 // Keeps in `to` the entries of `from` that can be nearest some colour of the cube `side` wide
-// from `low`: those no farther from it than the least distance within which one of them
-// reaches all of it. No entry that wins is left out, ties included.
-GORVIK_LANES_INLINE void pick(const EntryList& from, Corner low, int side, EntryList& to) {
+// from `low`: those no farther from it than the least distance within which one of the entries
+// of `reaching` (`from`, or any other entries) reaches all of it. No entry that wins is left
+// out, ties included; the nearer the entries of `reaching` to the cube, the fewer are kept.
+GORVIK_LANES_INLINE void pick(const EntryList& from, Corner low, int side, EntryList& to,
+                              const EntryList& reaching) {
     const Lanes lowRed = splat(low.red), lowGreen = splat(low.green), lowBlue = splat(low.blue);
     const Lanes span = splat(side - 1);
     Lanes within = splat(kFarthest);
-    for (int at = 0; at < from.lanesEnd(); at += kLanes) {
-        const Lanes r = loadLanes(&from.red[at]) - lowRed,
-                    g = loadLanes(&from.green[at]) - lowGreen,
-                    b = loadLanes(&from.blue[at]) - lowBlue;
+    for (int at = 0; at < reaching.lanesEnd(); at += kLanes) {
+        const Lanes r = loadLanes(&reaching.red[at]) - lowRed,
+                    g = loadLanes(&reaching.green[at]) - lowGreen,
+                    b = loadLanes(&reaching.blue[at]) - lowBlue;
         const Lanes fr = greatest(r, span - r), fg = greatest(g, span - g),
                     fb = greatest(b, span - b);
         within = least(within, fr * fr + fg * fg + fb * fb);
@@ -268,11 +290,8 @@ GORVIK_LANES_INLINE void pick(const EntryList& from, Corner low, int side, Entry
         const Lanes nr = greatest(greatest(-r, r - span), Lanes{}),
                     ng = greatest(greatest(-g, g - span), Lanes{}),
                     nb = greatest(greatest(-b, b - span), Lanes{});
-        const Lanes keep = (nr * nr + ng * ng + nb * nb) <= reach; // -1 where kept
-        unsigned lanes = 0;
-        for (int lane = 0; lane < kLanes; ++lane)
-            lanes |= (static_cast<unsigned>(keep[lane]) & 1u) << lane;
-        for (; lanes != 0; lanes &= lanes - 1) {
+        for (unsigned lanes = lanesSet(nr * nr + ng * ng + nb * nb <= reach); lanes != 0;
+             lanes &= lanes - 1) {
             const int e = at + std::countr_zero(lanes);
             to.red[kept] = from.red[e];
             to.green[kept] = from.green[e];
@@ -373,20 +392,27 @@ GORVIK_LANES_INLINE void searchBlocksIn(const EntryList& entries, const std::uin
     constexpr int kBlocks = kCells / kCellsPerBlock;
     std::array<std::uint64_t, kCellsPerBlock> everyColor;
     everyColor.fill(~std::uint64_t{0});
-    EntryList inBlock, inCell;
+    EntryList inBlock;
+    // The list of the cell searched before, a few cells away at most, bounds the next cell's
+    // reach nearly as tightly as the block's whole list does, in a fraction of the time.
+    std::array<EntryList, 2> inCells;
     std::array<std::int32_t, kCellsPerBlock> ranks;
     for (int block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < kBlocks;) {
         const std::uint64_t* words =
             cellWords ? cellWords + block * kCellsPerBlock : everyColor.data();
         if (std::all_of(words, words + kCellsPerBlock, [](std::uint64_t w) { return w == 0; }))
             continue;
-        pick(entries, cornerOf(block * kCellsPerBlock), kBlockSide, inBlock);
+        pick(entries, cornerOf(block * kCellsPerBlock), kBlockSide, inBlock, entries);
+        std::size_t searched = 0; // cells of the block
         for (int inBlockCell = 0; inBlockCell < kCellsPerBlock; ++inBlockCell) {
             std::uint64_t bits = words[inBlockCell];
             if (bits == 0) continue;
             const int cell = block * kCellsPerBlock + inBlockCell;
             const Corner corner = cornerOf(cell);
-            pick(inBlock, corner, kCellSide, inCell);
+            EntryList& inCell = inCells[searched % 2];
+            pick(inBlock, corner, kCellSide, inCell,
+                 searched > 0 ? inCells[(searched - 1) % 2] : inBlock);
+            ++searched;
             const std::uint32_t first = ColorTable<std::uint8_t>::slotOf(static_cast<std::uint32_t>(
                 TColor::fromRgb(corner.red, corner.green, corner.blue).value()));
             // One colour at a time over the entries' lanes, or the whole lattice at once per
