@@ -310,18 +310,6 @@ GORVIK_LANES_INLINE Lanes ranked(const Lanes& distance, const Lanes& index) {
     return distance << 8 | index;
 }
 
-// The nearest entry of `list` to one colour, as its rank.
-GORVIK_LANES_INLINE std::int32_t nearestRank(const EntryList& list, int red, int green, int blue) {
-    const Lanes pr = splat(red), pg = splat(green), pb = splat(blue);
-    Lanes best = splat(kFarthest);
-    for (int at = 0; at < list.lanesEnd(); at += kLanes) {
-        const Lanes r = loadLanes(&list.red[at]) - pr, g = loadLanes(&list.green[at]) - pg,
-                    b = loadLanes(&list.blue[at]) - pb;
-        best = least(best, ranked(r * r + g * g + b * b, loadLanes(&list.index[at])));
-    }
-    return leastLane(best);
-}
-
 // The ranks of the nearest entries of `list` to all 64 colours of the cell from `corner`, lane
 // by bit of the cell's word (blue * 16 + green * 4 + red): each entry is measured against the
 // whole lattice at once, its squared distance the sum of one term per coordinate.
@@ -352,6 +340,33 @@ GORVIK_LANES_INLINE void nearestRanksOfCell(const EntryList& list, Corner corner
     std::memcpy(ranks.data(), best.data(), sizeof ranks);
 }
 
+constexpr int kBlocks = kCells / kCellsPerBlock;
+
+std::uint32_t slotOfCorner(Corner corner) {
+    return ColorTable<std::uint8_t>::slotOf(
+        static_cast<std::uint32_t>(TColor::fromRgb(corner.red, corner.green, corner.blue).value()));
+}
+
+// The copies fetch table entries ahead for more colours than this.
+constexpr std::size_t kFetchAheadFrom = std::size_t(1) << 16;
+
+// The cells of the colour cube that hold a colour of a set, a bit each: the 64 cells of a block
+// make one word, a cell's place in its block the bit; 32 KiB for the whole cube.
+struct CellsHeld {
+    std::vector<std::uint64_t> words = std::vector<std::uint64_t>(kBlocks);
+
+    void add(TColor color) {
+        const auto cell = static_cast<unsigned>(cellOf(color));
+        words[cell / kCellsPerBlock] |= std::uint64_t{1} << cell % kCellsPerBlock;
+    }
+    bool holds(std::uint32_t color) const {
+        const auto cell = static_cast<unsigned>(cellOf(static_cast<int>(color & 0xFF),
+                                                       static_cast<int>(color >> 8 & 0xFF),
+                                                       static_cast<int>(color >> 16 & 0xFF)));
+        return (words[cell / kCellsPerBlock] >> cell % kCellsPerBlock & 1) != 0;
+    }
+};
+
 // The place of each colour of a cell in the table, from the cell's first colour: a colour's
 // slot keeps the low bits of each coordinate apart (ColorTable::slotOf).
 constexpr std::array<std::uint32_t, kCellsPerBlock> kSlotInCell = [] {
@@ -362,8 +377,8 @@ constexpr std::array<std::uint32_t, kCellsPerBlock> kSlotInCell = [] {
     return inCell;
 }();
 
-// Gives the colours of `bits` of the cell from `corner`, whose first colour has slot `first`,
-// their ranks' indices.
+// Gives the colours of `bits` of the cell whose first colour has slot `first` their ranks'
+// indices.
 GORVIK_LANES_INLINE void writeIndices(const std::array<std::int32_t, kCellsPerBlock>& ranks,
                                       std::uint64_t bits, std::uint32_t first,
                                       ColorTable<std::uint8_t>& found) {
@@ -384,62 +399,43 @@ GORVIK_LANES_INLINE void writeIndices(const std::array<std::int32_t, kCellsPerBl
 }
 
 // Searches the blocks the workers take one after another from `nextBlock`, each worker with
-// lists of its own: the colours of `cellWords` (ColorsByCell::words), or without them every
-// colour.
-GORVIK_LANES_INLINE void searchBlocksIn(const EntryList& entries, const std::uint64_t* cellWords,
+// lists of its own, in each cell that `cellsHeld` (a word a block, a bit a cell) marks: the
+// colours of `colorBits` (ColorsByCell::words), or without it all 64. The whole lattice of a
+// cell costs as little as a few of its colours.
+GORVIK_LANES_INLINE void searchBlocksIn(const EntryList& entries, const std::uint64_t* cellsHeld,
+                                        const std::uint64_t* colorBits,
                                         ColorTable<std::uint8_t>& found,
                                         std::atomic<int>& nextBlock) {
-    constexpr int kBlocks = kCells / kCellsPerBlock;
-    std::array<std::uint64_t, kCellsPerBlock> everyColor;
-    everyColor.fill(~std::uint64_t{0});
     EntryList inBlock;
     // The list of the cell searched before, a few cells away at most, bounds the next cell's
     // reach nearly as tightly as the block's whole list does, in a fraction of the time.
     std::array<EntryList, 2> inCells;
     std::array<std::int32_t, kCellsPerBlock> ranks;
     for (int block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < kBlocks;) {
-        const std::uint64_t* words =
-            cellWords ? cellWords + block * kCellsPerBlock : everyColor.data();
-        if (std::all_of(words, words + kCellsPerBlock, [](std::uint64_t w) { return w == 0; }))
-            continue;
+        std::uint64_t cells = cellsHeld[block];
+        if (cells == 0) continue;
         pick(entries, cornerOf(block * kCellsPerBlock), kBlockSide, inBlock, entries);
-        std::size_t searched = 0; // cells of the block
-        for (int inBlockCell = 0; inBlockCell < kCellsPerBlock; ++inBlockCell) {
-            std::uint64_t bits = words[inBlockCell];
-            if (bits == 0) continue;
-            const int cell = block * kCellsPerBlock + inBlockCell;
+        for (std::size_t searched = 0; cells != 0; cells &= cells - 1, ++searched) {
+            const int cell = block * kCellsPerBlock + std::countr_zero(cells);
             const Corner corner = cornerOf(cell);
             EntryList& inCell = inCells[searched % 2];
             pick(inBlock, corner, kCellSide, inCell,
                  searched > 0 ? inCells[(searched - 1) % 2] : inBlock);
-            ++searched;
-            const std::uint32_t first = ColorTable<std::uint8_t>::slotOf(static_cast<std::uint32_t>(
-                TColor::fromRgb(corner.red, corner.green, corner.blue).value()));
-            // One colour at a time over the entries' lanes, or the whole lattice at once per
-            // entry, whichever takes fewer steps.
-            const int colors = std::popcount(bits);
-            if (colors * (inCell.lanesEnd() / kLanes * 3 + 2) < inCell.size * 7) {
-                for (; bits != 0; bits &= bits - 1) {
-                    const int bit = std::countr_zero(bits);
-                    found.atSlot(first + kSlotInCell[static_cast<std::size_t>(bit)]) =
-                        static_cast<std::uint8_t>(nearestRank(inCell, corner.red + (bit & 3),
-                                                              corner.green + (bit >> 2 & 3),
-                                                              corner.blue + (bit >> 4)));
-                }
-            } else {
-                nearestRanksOfCell(inCell, corner, ranks);
-                writeIndices(ranks, bits, first, found);
-            }
+            nearestRanksOfCell(inCell, corner, ranks);
+            writeIndices(ranks,
+                         colorBits ? colorBits[static_cast<std::size_t>(cell)] : ~std::uint64_t{0},
+                         slotOfCorner(corner), found);
         }
     }
 }
 
-using BlockSearch = void (*)(const EntryList&, const std::uint64_t*, ColorTable<std::uint8_t>&,
-                             std::atomic<int>&);
+using BlockSearch = void (*)(const EntryList&, const std::uint64_t*, const std::uint64_t*,
+                             ColorTable<std::uint8_t>&, std::atomic<int>&);
 
-void searchBlocksBaseline(const EntryList& entries, const std::uint64_t* cellWords,
-                          ColorTable<std::uint8_t>& found, std::atomic<int>& nextBlock) {
-    searchBlocksIn(entries, cellWords, found, nextBlock);
+void searchBlocksBaseline(const EntryList& entries, const std::uint64_t* cellsHeld,
+                          const std::uint64_t* colorBits, ColorTable<std::uint8_t>& found,
+                          std::atomic<int>& nextBlock) {
+    searchBlocksIn(entries, cellsHeld, colorBits, found, nextBlock);
 }
 
 // The same compiled for AVX2, picked at run time where the processor has it. Not on Windows,
@@ -447,10 +443,11 @@ void searchBlocksBaseline(const EntryList& entries, const std::uint64_t* cellWor
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define GORVIK_AVX2_SEARCH 1
 __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
-                                                      const std::uint64_t* cellWords,
+                                                      const std::uint64_t* cellsHeld,
+                                                      const std::uint64_t* colorBits,
                                                       ColorTable<std::uint8_t>& found,
                                                       std::atomic<int>& nextBlock) {
-    searchBlocksIn(entries, cellWords, found, nextBlock);
+    searchBlocksIn(entries, cellsHeld, colorBits, found, nextBlock);
 }
 #endif
 
@@ -513,16 +510,23 @@ void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t
                 cell, [&](TColor color) { found[static_cast<std::uint32_t>(color.value())] = 0; });
         return;
     }
-    if (space_ == ColorSpace::rgb)
-        findInRgb(byCell.words.data(), found, workers);
-    else
+    if (space_ == ColorSpace::perceptual) {
         findPerceptual(byCell, found, workers, places);
+        return;
+    }
+    CellsHeld held;
+    for (int cell = 0; cell < kCells; ++cell)
+        if (byCell.words[static_cast<std::size_t>(cell)] != 0)
+            held.words[static_cast<std::size_t>(cell / kCellsPerBlock)] |= std::uint64_t{1}
+                                                                           << cell % kCellsPerBlock;
+    findInRgb(held.words.data(), byCell.words.data(), found, workers);
 }
 
 // The workers take blocks of cells one after another, as they finish: the blocks' costs differ
 // by far more than their colours.
-void NearestPalette::findInRgb(const std::uint64_t* cellWords, ColorTable<std::uint8_t>& found,
-                               int workers) const {
+void NearestPalette::findInRgb(const std::uint64_t* cellsHeld, const std::uint64_t* colorBits,
+                               ColorTable<std::uint8_t>& found, int workers) const {
+    if (x_.empty()) return; // every colour keeps index 0
     EntryList entries;
     for (std::size_t e = 0; e < x_.size(); ++e) {
         entries.red[e] = x_[e];
@@ -534,12 +538,8 @@ void NearestPalette::findInRgb(const std::uint64_t* cellWords, ColorTable<std::u
     entries.fillLanes();
     const BlockSearch search = blockSearch();
     std::atomic<int> nextBlock = 0;
-    runWorkers(std::max(workers, 1), [&](int) { search(entries, cellWords, found, nextBlock); });
-}
-
-void NearestPalette::findEvery(ColorTable<std::uint8_t>& found, int workers) const {
-    assert(space_ == ColorSpace::rgb);
-    if (!x_.empty()) findInRgb(nullptr, found, workers);
+    runWorkers(std::max(workers, 1),
+               [&](int) { search(entries, cellsHeld, colorBits, found, nextBlock); });
 }
 
 void NearestPalette::findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
@@ -603,18 +603,19 @@ void NearestTable::renumber(const std::array<std::uint8_t, 256>& newIndex,
 namespace {
 
 // Gives each pixel of `indexed` the index `found` holds for the colour of the same pixel of
-// `source`, searching the colours `byCell` lacks; without `byCell`, `found` holds every colour. The
-// workers copy bands of rows and leave out the colours the census lacks; those are searched
+// `source`; a colour that reads 0 there while known(colour) says the table lacks it is searched.
+// `fetchAhead`: the table is used by so many colours that its entries are fetched ahead. The
+// workers copy bands of rows and leave out the colours the table lacks; those are searched
 // afterwards, on this thread alone, each colour once.
-void copyIndices(const TBitmap& source, const NearestPalette& nearest, const ColorsByCell* byCell,
-                 ColorTable<std::uint8_t>& found, TBitmap& indexed, int workers) {
+template <class Known>
+void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Known& known,
+                 bool fetchAhead, ColorTable<std::uint8_t>& found, TBitmap& indexed, int workers) {
     // The rows are written through one pointer taken here: the workers must not each ask the
     // image for its rows, which would copy a shared image once per worker.
     QImage& out = indexed.ownPixels();
     uchar* const bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     std::optional<ColorTable<std::uint16_t>> lackingFound; // 1 + the index, 0 until searched
-    const bool manyColours = !byCell || byCell->count() > (std::uint32_t(1) << 16);
     // Read through a pointer of its own, which the stores of the indices cannot change.
     const std::uint8_t* const table = &found.atSlot(0);
     constexpr auto slotOf = ColorTable<std::uint8_t>::slotOf;
@@ -623,19 +624,18 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
         forEachColorRow(
             source, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
                 uchar* line = bits + stride * y;
-                // The table of many colours is reached at random places, past the caches:
-                // each pixel fetches ahead the entry of the pixel this many on, so the fetches
+                // A table of many colours is reached at random places, past the caches: each
+                // pixel fetches ahead the entry of the pixel this many on, so the fetches
                 // overlap. The part of the table few colours use stays in the caches.
                 constexpr int kAhead = 64;
-                const int fetchEnd = manyColours ? width - kAhead : 0;
+                const int fetchEnd = fetchAhead ? width - kAhead : 0;
                 for (int x = 0; x < width; ++x) {
                     // A slot ignores the high byte of the word.
                     if (x < fetchEnd) __builtin_prefetch(table + slotOf(words[x + kAhead]));
                     const std::uint32_t color = words[x] & 0x00FFFFFFu;
-                    // A colour the census lacks reads 0 from the table: only then is the
-                    // census asked.
+                    // A colour the table lacks reads 0: only then is `known` asked.
                     if (const std::uint8_t index = table[slotOf(words[x])];
-                        index != 0 || !byCell || byCell->has(color)) {
+                        index != 0 || known(color)) {
                         line[x] = index;
                         continue;
                     }
@@ -662,23 +662,38 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Col
     }
 }
 
-// Puts back to zero the entries a copy set: the table's page of each block of cells that has a
-// colour of `byCell`, or without `byCell` the whole table. The colours of a block fill the
-// slots of one page (ColorTable::slotOf), which a sweep zeroes faster than its colours one by
-// one at random places.
-void clearFound(const ColorsByCell* byCell, ColorTable<std::uint8_t>& found, int workers) {
-    constexpr int kBlocks = kCells / kCellsPerBlock;
+// The cells of the census's colours, by `workers` threads, each marking those of its part of
+// the list in cells of its own. A census of a quarter of all colours or more is taken to hold
+// every cell, which it nearly does.
+CellsHeld cellsHeldBy(const std::vector<TColorCount>& colors, int workers) {
+    CellsHeld held;
+    if (colors.size() >= (std::size_t(1) << 22)) {
+        std::fill(held.words.begin(), held.words.end(), ~std::uint64_t{0});
+        return held;
+    }
+    std::vector<CellsHeld> parts(static_cast<std::size_t>(workers));
+    runWorkers(workers, [&](int w) {
+        CellsHeld& part = parts[static_cast<std::size_t>(w)];
+        const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) / workers;
+        for (std::size_t i = colors.size() * static_cast<std::size_t>(w) / workers; i < end; ++i)
+            part.add(colors[i].color);
+    });
+    for (const CellsHeld& part : parts)
+        for (std::size_t block = 0; block < held.words.size(); ++block)
+            held.words[block] |= part.words[block];
+    return held;
+}
+
+// Puts back to zero the entries a copy set, those of the cells `held` marks: the table's page of
+// each block that has one of them. The colours of a block fill the slots of one page
+// (ColorTable::slotOf), which a sweep zeroes faster than its colours one by one at random places.
+void clearFound(const CellsHeld& held, ColorTable<std::uint8_t>& found, int workers) {
     constexpr std::uint32_t kColorsPerBlock = kBlockSide * kBlockSide * kBlockSide;
     static_assert(ColorTable<std::uint8_t>::slotOf(0x0F0F0F) == kColorsPerBlock - 1);
     runWorkers(workers, [&](int w) {
         for (int block = kBlocks * w / workers; block < kBlocks * (w + 1) / workers; ++block) {
-            const int cell = block * kCellsPerBlock;
-            if (byCell && byCell->colorsBefore[static_cast<std::size_t>(cell + kCellsPerBlock)] ==
-                              byCell->colorsBefore[static_cast<std::size_t>(cell)])
-                continue;
-            const Corner corner = cornerOf(cell);
-            const std::uint32_t first = ColorTable<std::uint8_t>::slotOf(static_cast<std::uint32_t>(
-                TColor::fromRgb(corner.red, corner.green, corner.blue).value()));
+            if (held.words[static_cast<std::size_t>(block)] == 0) continue;
+            const std::uint32_t first = slotOfCorner(cornerOf(block * kCellsPerBlock));
             found.zeroSlots(first, first + kColorsPerBlock);
         }
     });
@@ -691,7 +706,10 @@ void copyThrough(const TBitmap& source, const NearestPalette& nearest, NearestTa
     assert(isPaletteFormat(indexed.pixelFormat()));
     assert(indexed.width() == source.width() && indexed.height() == source.height());
     workers = std::clamp(workers, 1, std::max(source.height(), 1));
-    copyIndices(source, nearest, &table.byCell_, table.found_, indexed, workers);
+    const ColorsByCell& byCell = table.byCell_;
+    copyIndices(
+        source, nearest, [&](std::uint32_t color) { return byCell.has(color); },
+        byCell.count() > kFetchAheadFrom, table.found_, indexed, workers);
 }
 
 void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
@@ -700,26 +718,20 @@ void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& ind
     assert(indexed.width() == source.width() && indexed.height() == source.height());
     workers = std::clamp(workers, 1, std::max(source.height(), 1));
     const NearestPalette nearest(indexed.palette());
-    // The index found for each colour of the census; whether a colour is one of them, the bits
-    // of the queries tell. A census of a quarter of all colours or more has its entries found for
-    // every colour instead, in about the time that laying out its colours would take, and then
-    // nothing need be asked of the census.
-    const bool everyColor = census.colors.size() >= (std::size_t(1) << 22);
-    std::optional<ColorsByCell> byCell;
-    if (!everyColor)
-        byCell.emplace(
-            census.colors, [](const TColorCount& entry) { return entry.color; }, workers);
+    // Every colour of each cell that holds a colour of the census has its entry found: a whole
+    // cell costs the search no more than a few of its colours, and the copy then asks of a
+    // colour missing from the table only whether its cell is one of them.
+    const CellsHeld held = cellsHeldBy(census.colors, workers);
     std::optional<ColorTable<std::uint8_t>> own; // for this copy alone, not worth clearing
     ColorTable<std::uint8_t>& found = kept ? kept->nearest() : own.emplace();
     try {
-        if (everyColor)
-            nearest.findEvery(found, workers);
-        else
-            nearest.findAll(*byCell, found, workers);
-        copyIndices(source, nearest, byCell ? &*byCell : nullptr, found, indexed, workers);
+        nearest.findInRgb(held.words.data(), nullptr, found, workers);
+        copyIndices(
+            source, nearest, [&](std::uint32_t color) { return held.holds(color); },
+            census.colors.size() > kFetchAheadFrom, found, indexed, workers);
     } catch (...) {
         if (kept) kept->discard(); // a copy cut short may leave entries behind
         throw;
     }
-    if (kept) clearFound(byCell ? &*byCell : nullptr, found, workers);
+    if (kept) clearFound(held, found, workers);
 }

@@ -53,12 +53,11 @@ private:
     // NearestTable.
     void findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
                  const Places* places = nullptr) const;
-    // Gives every colour, in or out of any census, the index of its nearest entry in `found`;
-    // in RGB only.
-    void findEvery(ColorTable<std::uint8_t>& found, int workers) const;
-    // The colours of `cellWords` (ColorsByCell::words), or without them every colour, in RGB.
-    void findInRgb(const std::uint64_t* cellWords, ColorTable<std::uint8_t>& found,
-                   int workers) const;
+    // In RGB: gives every colour of each cell that `cellsHeld` (a word for each block of cells,
+    // a bit for each cell) marks, or only those of `colorBits` (ColorsByCell::words) when given,
+    // the index of its nearest entry in `found`.
+    void findInRgb(const std::uint64_t* cellsHeld, const std::uint64_t* colorBits,
+                   ColorTable<std::uint8_t>& found, int workers) const;
     void findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
                         const Places* places) const;
 
