@@ -18,33 +18,25 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <type_traits>
 #include <unordered_set>
 
 using namespace colorcells;
 
 namespace {
 
-// A squared distance and a palette index in one number, ordered by distance, then by index. In
-// RGB 32 bits hold it (3 x 255^2 < 2^24); the perceptual space needs 64.
-template <ColorSpace kSpace>
-using Rank = std::conditional_t<kSpace == ColorSpace::rgb, std::uint32_t, std::uint64_t>;
-template <ColorSpace kSpace>
-using Distance = std::conditional_t<kSpace == ColorSpace::rgb, std::int32_t, std::int64_t>;
+// A squared distance in the perceptual space and a palette index in one number, ordered by
+// distance, then by index.
+using Rank = std::uint64_t;
+using Distance = std::int64_t;
 
-template <ColorSpace kSpace> constexpr Rank<kSpace> rankOf(Distance<kSpace> distance, int index) {
-    return static_cast<Rank<kSpace>>(distance) << 8 | static_cast<Rank<kSpace>>(index);
+constexpr Rank rankOf(Distance distance, int index) {
+    return static_cast<Rank>(distance) << 8 | static_cast<Rank>(index);
 }
 
 // A box of the space: the least and the greatest of each coordinate.
 struct Box {
     std::array<std::int32_t, 3> low, high;
 };
-
-Box cubeBox(Corner low, int side) {
-    return {{low.red, low.green, low.blue},
-            {low.red + side - 1, low.green + side - 1, low.blue + side - 1}};
-}
 
 constexpr Box kNoBox{
     {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
@@ -68,13 +60,14 @@ TColor colorOf(const TColorCount& entry) {
 
 } // namespace
 
-// The entries as the searches of one cell need them: those that can be nearest to some colour
-// of the cell, by their distance from its box. They are picked from those that can be nearest
-// to some colour of the cell's block, picked once for all the block's cells: an entry nearest
-// to a colour is within the least distance in which one entry reaches the whole block's box, as
-// it is for the cell's, so no entry that can win is left out. In the perceptual space the
-// places of the block's colours are worked out once, on entering the block.
-template <ColorSpace kSpace> class NearestPalette::CellSearch {
+// The search in the perceptual space: the entries as the searches of one cell need them, those
+// that can be nearest to some colour of the cell, by their distance from the box round the
+// places of its colours, nearest first. They are picked from those that can be nearest to some
+// colour of the cell's block, picked once for all the block's cells: an entry nearest to a
+// colour is within the least distance in which one entry reaches the whole block's box, as it is
+// for the cell's, so no entry that can win is left out. The places of the block's colours are
+// worked out once, on entering the block.
+class NearestPalette::CellSearch {
 public:
     CellSearch(const NearestPalette& palette, const ColorsByCell& byCell, const Places* known)
         : byCell_(byCell), known_(known) {
@@ -98,35 +91,28 @@ public:
     // Runs found(color, index) for each colour of the cell entered, with its nearest entry.
     template <class Found> void searchCell(Found&& found) const {
         std::size_t k = placesBefore_[static_cast<std::size_t>(cell_ % kCellsPerBlock)];
-        byCell_.forEachColorOf(cell_, [&](TColor color) {
-            if constexpr (kSpace == ColorSpace::rgb)
-                found(color, nearestTo({color.red(), color.green(), color.blue()}));
-            else
-                found(color, nearestTo(places_[k++]));
-        });
+        byCell_.forEachColorOf(cell_, [&](TColor color) { found(color, nearestTo(places_[k++])); });
     }
 
 private:
     struct Entry {
-        Rank<kSpace> reach; // rankOf(least squared distance from the box, index)
+        Rank reach; // rankOf(least squared distance from the box, index)
         std::array<std::int32_t, 3> point;
         std::int32_t index;
     };
 
     int nearestTo(const std::array<std::int32_t, 3>& p) const {
-        Rank<kSpace> best = std::numeric_limits<Rank<kSpace>>::max();
+        Rank best = std::numeric_limits<Rank>::max();
         for (const Entry& c : inCell_) {
             if (c.reach > best) break; // neither this entry nor any after it can win
-            const Distance<kSpace> d0 = c.point[0] - p[0], d1 = c.point[1] - p[1],
-                                   d2 = c.point[2] - p[2];
-            best = std::min(best, rankOf<kSpace>(d0 * d0 + d1 * d1 + d2 * d2, c.index));
+            const Distance d0 = c.point[0] - p[0], d1 = c.point[1] - p[1], d2 = c.point[2] - p[2];
+            best = std::min(best, rankOf(d0 * d0 + d1 * d1 + d2 * d2, c.index));
         }
         return static_cast<int>(best & 0xFFu);
     }
 
     Box boxOfBlock(int block) {
         const int first = block * kCellsPerBlock;
-        if constexpr (kSpace == ColorSpace::rgb) return cubeBox(cornerOf(first), kBlockSide);
         places_.clear();
         Box box = kNoBox;
         for (int inBlock = 0; inBlock < kCellsPerBlock; ++inBlock) {
@@ -149,20 +135,17 @@ private:
     }
 
     Box boxOfCell(int cell) const {
-        if constexpr (kSpace == ColorSpace::rgb)
-            return cubeBox(cornerOf(cell), kCellSide);
-        else
-            return cellBoxes_[static_cast<std::size_t>(cell % kCellsPerBlock)];
+        return cellBoxes_[static_cast<std::size_t>(cell % kCellsPerBlock)];
     }
 
     // The entries of `from` that can be nearest to some point of `box`: those no farther from
     // it than the least distance within which one of them reaches the whole box.
     static void pick(const std::vector<Entry>& from, const Box& box, std::vector<Entry>& picked) {
-        Distance<kSpace> within = std::numeric_limits<Distance<kSpace>>::max();
+        Distance within = std::numeric_limits<Distance>::max();
         for (const Entry& e : from) {
-            Distance<kSpace> farthest = 0;
+            Distance farthest = 0;
             for (int axis = 0; axis < 3; ++axis) {
-                const Distance<kSpace> f =
+                const Distance f =
                     std::max(e.point[axis] - box.low[axis], box.high[axis] - e.point[axis]);
                 farthest += f * f;
             }
@@ -170,14 +153,13 @@ private:
         }
         picked.clear();
         for (const Entry& e : from) {
-            Distance<kSpace> nearest = 0;
+            Distance nearest = 0;
             for (int axis = 0; axis < 3; ++axis) {
-                const Distance<kSpace> n =
+                const Distance n =
                     std::max({box.low[axis] - e.point[axis], e.point[axis] - box.high[axis], 0});
                 nearest += n * n;
             }
-            if (nearest <= within)
-                picked.push_back({rankOf<kSpace>(nearest, e.index), e.point, e.index});
+            if (nearest <= within) picked.push_back({rankOf(nearest, e.index), e.point, e.index});
         }
     }
 
@@ -185,8 +167,8 @@ private:
     const Places* known_;
     std::vector<Entry> entries_, inBlock_, inCell_;
     int block_ = -1, cell_ = -1;
-    // The perceptual space only: the places of the entered block's colours, cell by cell in the
-    // order of their bits, and the box of each cell.
+    // The places of the entered block's colours, cell by cell in the order of their bits, and the
+    // box of each cell.
     std::vector<std::array<std::int32_t, 3>> places_;
     std::array<std::size_t, kCellsPerBlock> placesBefore_{};
     std::array<Box, kCellsPerBlock> cellBoxes_{};
@@ -546,7 +528,7 @@ void NearestPalette::findPerceptual(const ColorsByCell& byCell, ColorTable<std::
                                     int workers, const Places* places) const {
     std::atomic<int> nextBlock = 0;
     runWorkers(std::max(workers, 1), [&](int) {
-        CellSearch<ColorSpace::perceptual> search(*this, byCell, places);
+        CellSearch search(*this, byCell, places);
         for (int block; (block = nextBlock.fetch_add(1)) < kCells / kCellsPerBlock;) {
             for (int cell = block * kCellsPerBlock; cell < (block + 1) * kCellsPerBlock; ++cell) {
                 if (byCell.words[static_cast<std::size_t>(cell)] == 0) continue;

@@ -31,18 +31,19 @@ public:
     // 4 x 4 x 4). Each cell first lists the entries that can be nearest to some colour in it:
     // those no farther from the cell's box than the least distance within which one entry
     // reaches the whole box, picked from a like list for the box of the cell's block of
-    // 4 x 4 x 4 cells. In RGB a box is the cell itself, and each colour takes the least of its
-    // distances to the listed entries, measured many at a time; in the perceptual space it is
-    // the box round the places of the colours searched, the list is sorted nearest first and a
-    // search stops at the first entry farther from the box than the best found. `workers`
-    // threads share the blocks of cells; the result does not depend on their number.
+    // 4 x 4 x 4 cells. In RGB a box is the cell itself, that least distance is taken over the
+    // list of the cell searched before, and each listed entry is measured against all 64
+    // colours of the cell at once; in the perceptual space a box is the box round the places of
+    // the colours searched, the list is sorted nearest first and a search stops at the first
+    // entry farther from the box than the best found. `workers` threads share the blocks of
+    // cells; the result does not depend on their number.
     std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors, int workers = 1) const;
 
 private:
     friend class NearestTable;
     friend void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed,
                             int workers, ColorScratch* scratch);
-    template <ColorSpace kSpace> class CellSearch;
+    class CellSearch; // in the perceptual space
     struct Point {
         std::int32_t x, y, z;
     };
