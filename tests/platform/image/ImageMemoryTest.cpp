@@ -15,7 +15,7 @@ TEST(ImageMemory, NewImagesAreLaidOutAsQtsOwnAndCopiedByValue) {
     } cases[] = {
         {3, 2, QImage::Format_Indexed8},       {3, 2, QImage::Format_RGBX8888},
         {4097, 2049, QImage::Format_Indexed8}, {1023, 2050, QImage::Format_RGBX8888},
-        {0, 5, QImage::Format_RGBX8888},
+        {1023, 700, QImage::Format_RGBX8888},  {0, 5, QImage::Format_RGBX8888},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
