@@ -18,6 +18,22 @@
 
 namespace {
 
+// Every colour once in 4096 x 4096 pixels, in an order that spreads neighbours over the whole
+// cube (an odd factor mixes the 2^24 values), as no cache would like: made once and kept.
+const TBitmap& skin4096WithEveryColourShuffled() {
+    static const TBitmap skin = [] {
+        TBitmap bitmap;
+        bitmap.setSize(4096, 4096);
+        for (int y = 0; y < 4096; ++y)
+            for (int x = 0; x < 4096; ++x)
+                bitmap.setPixel(x, y,
+                                TColor(static_cast<std::int32_t>(
+                                    (std::uint32_t(y * 4096 + x) * 0x9E3779B1u) & 0xFFFFFF)));
+        return bitmap;
+    }();
+    return skin;
+}
+
 // The 8-bit copy with the nearest colour of the ranked palette for every pixel.
 void BM_NearestCopy(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
@@ -108,6 +124,8 @@ void BM_SaveKeepingPaintedColours(benchmark::State& state, const TBitmap& (*skin
 
 BENCHMARK_CAPTURE(BM_NearestCopy, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NearestCopy, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NearestCopy, every_colour_4096, skin4096WithEveryColourShuffled)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PerceptualPalette, 1024, skin1024With50kColours)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PerceptualPalette, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
