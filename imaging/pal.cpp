@@ -4,9 +4,11 @@
 
 #include "imaging/ColorCensus.h"
 #include "imaging/SelectionRanking.h"
+#include "imaging/Workers.h"
 #include "platform/image/HugePages.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -18,16 +20,35 @@ constexpr std::size_t kFirstArranged = 256;
 RankedColors& RankedColors::operator=(const RankedColors& other) {
     if (this == &other) return *this;
     const std::scoped_lock lock(arranging_, other.arranging_);
-    entries_ = other.entries_;
+    allocate(other.size_);
+    std::uninitialized_copy_n(other.entries_.get(), other.size_, entries_.get());
     arranged_.store(other.arranged_.load());
     return *this;
 }
 
-void RankedColors::assign(const std::vector<TColorCount>& census) {
+void RankedColors::allocate(std::size_t size) {
+    entries_.reset();
+    size_ = 0;
+    if (size == 0) return;
+    const std::size_t bytes = size * sizeof(TColorCount);
+    entries_.reset(static_cast<TColorCount*>(::operator new(bytes)));
+    preferHugePages(entries_.get(), bytes);
+    size_ = size;
+}
+
+void RankedColors::assign(const std::vector<TColorCount>& census, int workers) {
     const std::scoped_lock lock(arranging_);
-    entries_.clear();
-    reserveInHugePages(entries_, census.size());
-    entries_.assign(census.begin(), census.end());
+    allocate(census.size());
+    // Each worker copies a stretch of whole huge pages, so that no two fault in the same one.
+    const std::size_t perPage = kHugePageBytes / sizeof(TColorCount);
+    const std::size_t pages = (census.size() + perPage - 1) / perPage;
+    const int copiers = static_cast<int>(std::clamp<std::size_t>(pages, 1, std::max(workers, 1)));
+    runWorkers(copiers, [&](int w) {
+        const std::size_t first = std::min(census.size(), pages * w / copiers * perPage);
+        const std::size_t end = std::min(census.size(), pages * (w + 1) / copiers * perPage);
+        std::uninitialized_copy(census.begin() + first, census.begin() + end,
+                                entries_.get() + first);
+    });
     arranged_.store(0);
 }
 
@@ -38,10 +59,10 @@ void RankedColors::arrangeThrough(std::size_t wanted) const {
     const std::scoped_lock lock(arranging_);
     const std::size_t done = arranged_.load(std::memory_order_relaxed);
     if (wanted <= done) return;
-    const std::size_t size = entries_.size();
+    const std::size_t size = size_;
     std::size_t target = std::max({wanted, 2 * done, kFirstArranged});
     if (target >= size / 8) target = size;
-    arrangeFirst(std::span(entries_).subspan(done), target - done);
+    arrangeFirst(entries().subspan(done), target - done);
     arranged_.store(target, std::memory_order_release);
 }
 
@@ -52,8 +73,9 @@ Tmakepalette::Tmakepalette(const TBitmap& bitmap, int workers, ColorScratch* scr
 
 void Tmakepalette::Census(const TBitmap& bitmap, int workers, ColorScratch* scratch) {
     colors = colorCensus(bitmap, workers, scratch);
+    workers_ = workers;
 }
 
 void Tmakepalette::Rank() {
-    ranked.assign(colors);
+    ranked.assign(colors, workers_);
 }

@@ -9,9 +9,12 @@
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -40,38 +43,50 @@ public:
     RankedColors(const RankedColors& other) { *this = other; }
     RankedColors& operator=(const RankedColors& other);
 
-    // Starts the arrangement afresh from these entries in census order.
-    void assign(const std::vector<TColorCount>& census);
+    // Starts the arrangement afresh from these entries in census order, copied by `workers`
+    // threads.
+    void assign(const std::vector<TColorCount>& census, int workers = 1);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     const TColorCount& operator[](std::size_t i) const {
         if (i >= arranged_.load(std::memory_order_acquire)) arrangeThrough(i + 1);
-        return entries_[i];
+        return entries_.get()[i];
     }
     // The first n entries.
     std::span<const TColorCount> first(std::size_t n) const {
         arrangeThrough(n);
-        return std::span<const TColorCount>(entries_).first(n);
+        return entries().first(n);
     }
     // All of them.
-    const std::vector<TColorCount>& all() const {
-        arrangeThrough(entries_.size());
-        return entries_;
+    std::span<const TColorCount> all() const {
+        arrangeThrough(size_);
+        return entries();
     }
     const TColorCount* data() const { return all().data(); }
     const TColorCount* begin() const { return data(); }
     const TColorCount* end() const { return data() + size(); }
 
     friend bool operator==(const RankedColors& ranked, const std::vector<TColorCount>& entries) {
-        return ranked.all() == entries;
+        return std::ranges::equal(ranked.all(), entries);
     }
 
 private:
     // Gives at least the first `wanted` entries their final places.
     void arrangeThrough(std::size_t wanted) const;
 
-    mutable std::vector<TColorCount> entries_;
+    std::span<TColorCount> entries() const { return {entries_.get(), size_}; }
+    // Makes room for `size` entries, not yet made.
+    void allocate(std::size_t size);
+
+    // The entries live in memory of their own rather than in a vector, which would set each to
+    // zero on one thread before the copy: for millions of colours the copy is shared out, and
+    // with it the first touch of the fresh pages.
+    struct Free {
+        void operator()(TColorCount* entries) const { ::operator delete(entries); }
+    };
+    std::unique_ptr<TColorCount, Free> entries_;
+    std::size_t size_ = 0;
     mutable std::atomic<std::size_t> arranged_ = 0; // entries in their final places
     mutable std::mutex arranging_;
 };
@@ -99,4 +114,7 @@ public:
     // The colour of rank i, 0 <= i < Count().
     TColor ColorAt(std::int32_t i) const { return ranked[static_cast<std::size_t>(i)].color; }
     std::int32_t Count() const { return static_cast<std::int32_t>(colors.size()); }
+
+private:
+    int workers_ = 1; // the census's, which the ranking's copy shares
 };

@@ -150,6 +150,27 @@ TEST(Census, RankingReadInPartsIsThatOfTheSelectionSort) {
 
 // The census written out pixel by pixel through pixel(), for every pixel format, shared out
 // to any number of workers.
+// A ranking of more colours than one huge page holds is copied by several workers, each its own
+// stretch: it reads as the copy made by one, which the selection sort tests above check. A copy of
+// a ranking reads as the ranking.
+TEST(Census, RankingCopiedByManyWorkersIsTheSame) {
+    std::mt19937 random(17);
+    std::vector<TColorCount> census;
+    for (int i = 0; i < 700000; ++i)
+        census.push_back({TColor(i), std::uniform_int_distribution(1, 9)(random)});
+    RankedColors byOne;
+    byOne.assign(census, 1);
+    const std::vector<TColorCount> expected(byOne.begin(), byOne.end());
+    for (const int workers : {3, 8}) {
+        RankedColors ranked;
+        ranked.assign(census, workers);
+        EXPECT_EQ(ranked[255], expected[255]) << workers << " workers";
+        EXPECT_TRUE(ranked == expected) << workers << " workers";
+        const RankedColors copy = ranked;
+        EXPECT_TRUE(copy == expected) << workers << " workers";
+    }
+}
+
 TEST(Census, CountsThePixelColoursOfEveryFormat) {
     std::mt19937 random(7);
     for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit,
