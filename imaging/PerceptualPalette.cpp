@@ -72,7 +72,8 @@ std::size_t cellOrderOf(const ColorsByCell& byCell, TColor color) {
 // cell order.
 struct CensusByCell {
     CensusByCell(const std::vector<TColorCount>& colors, int workers)
-        : byCell(colors, [](const TColorCount& entry) { return entry.color; }),
+        : byCell(
+              colors, [](const TColorCount& entry) { return entry.color; }, workers),
           count(colors.size()), place(colors.size()) {
         // The colours are distinct: each worker writes places of its own.
         const auto size = static_cast<std::int64_t>(colors.size());
