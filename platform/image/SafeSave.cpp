@@ -296,7 +296,9 @@ void TNewFile::place(TExisting existing) {
     }
     const QByteArray temporary = QFile::encodeName(temporary_);
     if (existing == TExisting::Replace) {
-        const int replaced = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        // A path descriptor holds the replaced file without opening it: a FIFO or a device put
+        // there since the checks neither blocks nor takes an open.
+        const int replaced = ::open(target.constData(), O_PATH | O_CLOEXEC);
         if (::rename(temporary.constData(), target.constData()) != 0) {
             const int error = errno;
             if (replaced >= 0) ::close(replaced);
