@@ -446,16 +446,19 @@ void placeInScanOrder(const std::vector<RunCensus>& runs, const ColorTable<std::
                 runs.front().countOf(low, ColorTable<std::uint8_t>::slotOf(colorOf(fresh[i])))};
         return;
     }
+    // Runs visit(run, its list, i, end) for the entries i of each run's list met from `from` on,
+    // up to the entry `end` met at `to` or later.
     const Fresh firstMet = freshAt(from, 0), endMet = freshAt(to, 0);
     auto forEachMet = [&](auto&& visit) {
         for (const RunCensus& run : runs) {
-            const std::size_t end = run.fresh().countBelow(endMet);
-            for (std::size_t i = run.fresh().countBelow(firstMet); i < end; ++i)
-                visit(run, run.fresh()[i]);
+            const FreshList& fresh = run.fresh();
+            const std::size_t end = fresh.countBelow(endMet);
+            for (std::size_t i = fresh.countBelow(firstMet); i < end; ++i)
+                visit(run, fresh, i, end);
         }
     };
-    forEachMet([&](const RunCensus&, Fresh fresh) {
-        const std::uint64_t at = (fresh >> 24) - from;
+    forEachMet([&](const RunCensus&, const FreshList& fresh, std::size_t i, std::size_t) {
+        const std::uint64_t at = (fresh[i] >> 24) - from;
         marks[at / 64] |= std::uint64_t(1) << (at % 64);
     });
     std::uint32_t sum = 0;
@@ -465,21 +468,17 @@ void placeInScanOrder(const std::vector<RunCensus>& runs, const ColorTable<std::
     }
     // The counts lie at random places of the table: each is fetched ahead this many entries on.
     constexpr std::size_t kAhead = 16;
-    for (const RunCensus& run : runs) {
-        const FreshList& fresh = run.fresh();
-        const std::size_t end = fresh.countBelow(endMet);
-        for (std::size_t i = fresh.countBelow(firstMet); i < end; ++i) {
-            if (i + kAhead < end)
-                __builtin_prefetch(
-                    &low.atSlot(ColorTable<std::uint8_t>::slotOf(colorOf(fresh[i + kAhead]))));
-            const std::uint64_t at = (fresh[i] >> 24) - from;
-            const std::uint64_t below = marks[at / 64] & ((std::uint64_t(1) << (at % 64)) - 1);
-            const std::uint32_t color = colorOf(fresh[i]);
-            colors[first + before[at / 64] + static_cast<std::size_t>(std::popcount(below))] = {
-                TColor(static_cast<std::int32_t>(color)),
-                run.countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
-        }
-    }
+    forEachMet([&](const RunCensus& run, const FreshList& fresh, std::size_t i, std::size_t end) {
+        if (i + kAhead < end)
+            __builtin_prefetch(
+                &low.atSlot(ColorTable<std::uint8_t>::slotOf(colorOf(fresh[i + kAhead]))));
+        const std::uint64_t at = (fresh[i] >> 24) - from;
+        const std::uint64_t below = marks[at / 64] & ((std::uint64_t(1) << (at % 64)) - 1);
+        const std::uint32_t color = colorOf(fresh[i]);
+        colors[first + before[at / 64] + static_cast<std::size_t>(std::popcount(below))] = {
+            TColor(static_cast<std::int32_t>(color)),
+            run.countOf(low, ColorTable<std::uint8_t>::slotOf(color))};
+    });
 }
 
 // Each worker takes a run of the colour table's slots and counts the pixels of those colours
