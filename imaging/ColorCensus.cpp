@@ -149,6 +149,7 @@ public:
         // The byte table is reached at random places: each count fetches ahead the byte of the
         // pixel this many picked pixels on, so the fetches overlap.
         constexpr std::size_t kAhead = 16;
+        const PixelsInRun pixelsInRun = pixelsInRunHere();
         forEachColorRow(
             bitmap, 0, bitmap.height(), [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);

@@ -15,3 +15,15 @@
 #else
 #define GORVIK_WITH_POPCNT
 #endif
+
+// Whether code compiled for AVX2 is to run: the processor has it, and GORVIK_BASELINE_CPU is not
+// set in the environment, which keeps to the baseline code as on a processor without it (the
+// tests compare the two). Asked once for a pass over many pixels, not for each.
+inline bool avx2Wanted() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");
+#else
+    return false;
+#endif
+}

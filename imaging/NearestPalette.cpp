@@ -4,6 +4,7 @@
 
 #include "imaging/ColorRows.h"
 #include "imaging/ColorScratch.h"
+#include "imaging/CpuDispatch.h"
 #include "imaging/PerceptualColor.h"
 #include "imaging/Workers.h"
 
@@ -433,12 +434,9 @@ __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
 }
 #endif
 
-// GORVIK_BASELINE_CPU set in the environment keeps to the baseline code, as on a processor
-// without AVX2 (the tests compare the two).
 BlockSearch blockSearch() {
 #ifdef GORVIK_AVX2_SEARCH
-    if (__builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU"))
-        return searchBlocksAvx2;
+    if (avx2Wanted()) return searchBlocksAvx2;
 #endif
     return searchBlocksBaseline;
 }

@@ -3,6 +3,7 @@
 #include "imaging/PixelsInRun.h"
 
 #include "imaging/ColorTable.h"
+#include "imaging/CpuDispatch.h"
 
 #include <array>
 
@@ -91,24 +92,13 @@ avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstS
     return scalarPixels(words, x, width, firstSlot, runSlots, places, pickedSlots, picked);
 }
 
-using PixelsFunction = std::size_t (*)(const std::uint32_t*, std::uint32_t, std::uint32_t,
-                                       std::uint32_t, std::uint32_t*, std::uint32_t*);
-
-PixelsFunction chosenPixels() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? avx2Pixels : baselinePixels;
-}
-
 #endif
 
 } // namespace
 
-std::size_t pixelsInRun(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstSlot,
-                        std::uint32_t runSlots, std::uint32_t* places, std::uint32_t* pickedSlots) {
+PixelsInRun pixelsInRunHere() {
 #ifdef GORVIK_AVX2_PIXELS
-    static const PixelsFunction chosen = chosenPixels();
-    return chosen(words, width, firstSlot, runSlots, places, pickedSlots);
-#else
-    return baselinePixels(words, width, firstSlot, runSlots, places, pickedSlots);
+    if (avx2Wanted()) return avx2Pixels;
 #endif
+    return baselinePixels;
 }

@@ -12,6 +12,10 @@ inline constexpr std::size_t kPixelsInRunSpare = 8;
 // Writes to `places` the places x of the row's pixels (words whose low 24 bits are a colour)
 // whose colour-table slot lies in firstSlot .. firstSlot + runSlots - 1, in order, and their
 // slots to `pickedSlots`, and returns how many. Both have room for width + kPixelsInRunSpare.
-// Where the processor has AVX2 eight pixels are looked at a time.
-std::size_t pixelsInRun(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstSlot,
-                        std::uint32_t runSlots, std::uint32_t* places, std::uint32_t* pickedSlots);
+using PixelsInRun = std::size_t (*)(const std::uint32_t* words, std::uint32_t width,
+                                    std::uint32_t firstSlot, std::uint32_t runSlots,
+                                    std::uint32_t* places, std::uint32_t* pickedSlots);
+
+// The picking for this processor: eight pixels at a time where AVX2 code is to run
+// (avx2Wanted), one at a time otherwise.
+PixelsInRun pixelsInRunHere();

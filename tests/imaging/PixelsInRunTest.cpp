@@ -4,6 +4,8 @@
 
 #include "imaging/ColorTable.h"
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -21,7 +23,8 @@ std::vector<std::uint32_t> placesInRun(const std::vector<std::uint32_t>& words,
 }
 
 // Rows of every width around the eight-pixel groups, with the high bytes the direct formats leave
-// set, against runs at both ends of the table, a run of one slot, an empty one and all of them.
+// set, against runs at both ends of the table, a run of one slot, an empty one and all of them;
+// the processor's own picking and the baseline's.
 TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
     struct Run {
         std::uint32_t firstSlot, runSlots;
@@ -30,31 +33,38 @@ TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
                                    {0x0ABCDE, 1},       {0x400000, 0},       {0, 1 << 24},
                                    {0x7FFF00, 0x800100}};
     std::mt19937 random(7);
-    for (const Run& run : runs)
-        for (std::uint32_t width = 0; width <= 41; ++width) {
-            std::vector<std::uint32_t> words(width);
-            for (std::uint32_t& word : words) {
-                // Mostly colours near the run, so every group has pixels in and out of it.
-                const std::uint32_t near = run.firstSlot + random() % (run.runSlots + 3) - 1;
-                const std::uint32_t slot = (random() % 3 == 0 ? random() : near) & 0x00FFFFFFu;
-                // slotOf is its own inverse: the colour of a slot is the slot of that slot.
-                word =
-                    ColorTable<std::uint8_t>::slotOf(slot) | (random() % 2 == 0 ? 0xFF000000u : 0);
+    for (const bool baseline : {false, true}) {
+        if (baseline) qputenv("GORVIK_BASELINE_CPU", "1");
+        const PixelsInRun pixelsInRun = pixelsInRunHere();
+        qunsetenv("GORVIK_BASELINE_CPU");
+        for (const Run& run : runs)
+            for (std::uint32_t width = 0; width <= 41; ++width) {
+                std::vector<std::uint32_t> words(width);
+                for (std::uint32_t& word : words) {
+                    // Mostly colours near the run, so every group has pixels in and out of it.
+                    const std::uint32_t near = run.firstSlot + random() % (run.runSlots + 3) - 1;
+                    const std::uint32_t slot = (random() % 3 == 0 ? random() : near) & 0x00FFFFFFu;
+                    // slotOf is its own inverse: the colour of a slot is the slot of that slot.
+                    word = ColorTable<std::uint8_t>::slotOf(slot) |
+                           (random() % 2 == 0 ? 0xFF000000u : 0);
+                }
+                std::vector<std::uint32_t> places(width + kPixelsInRunSpare),
+                    pickedSlots(places.size());
+                const std::size_t picked =
+                    pixelsInRun(words.data(), width, run.firstSlot, run.runSlots, places.data(),
+                                pickedSlots.data());
+                places.resize(picked);
+                pickedSlots.resize(picked);
+                const std::vector<std::uint32_t> expected =
+                    placesInRun(words, run.firstSlot, run.runSlots);
+                ASSERT_EQ(places, expected)
+                    << (baseline ? "baseline, " : "") << "run " << run.firstSlot << "+"
+                    << run.runSlots << ", width " << width;
+                for (std::size_t i = 0; i < picked; ++i)
+                    EXPECT_EQ(pickedSlots[i],
+                              ColorTable<std::uint8_t>::slotOf(words[expected[i]] & 0x00FFFFFFu));
             }
-            std::vector<std::uint32_t> places(width + kPixelsInRunSpare),
-                pickedSlots(places.size());
-            const std::size_t picked = pixelsInRun(words.data(), width, run.firstSlot, run.runSlots,
-                                                   places.data(), pickedSlots.data());
-            places.resize(picked);
-            pickedSlots.resize(picked);
-            const std::vector<std::uint32_t> expected =
-                placesInRun(words, run.firstSlot, run.runSlots);
-            ASSERT_EQ(places, expected)
-                << "run " << run.firstSlot << "+" << run.runSlots << ", width " << width;
-            for (std::size_t i = 0; i < picked; ++i)
-                EXPECT_EQ(pickedSlots[i],
-                          ColorTable<std::uint8_t>::slotOf(words[expected[i]] & 0x00FFFFFFu));
-        }
+    }
 }
 
 } // namespace
