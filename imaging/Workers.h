@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "platform/image/Threads.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -22,17 +24,6 @@ int workersFor(std::int64_t pixels, int cores);
 // The workers of a bitmap whose pixel work has every usable core to itself, as the window's one
 // skin has: the caller chooses this, the pixel work never looks at the machine on its own.
 int workersWithAllCores(const TBitmap& bitmap);
-
-// Starts a thread that runs `body`, or raises std::system_error (or std::bad_alloc) where the
-// system refuses one: too many threads for the process's limit, or no memory for its stack.
-using ThreadStart = std::function<std::jthread(std::function<void()> body)>;
-std::jthread startSystemThread(std::function<void()> body);
-
-// Starts threads running body(1), body(2) and so on up to body(count - 1), as many as the
-// system gives: after the first it refuses, no more are tried. Returns those started, the one
-// running body(i) at i - 1; the caller runs the bodies no thread took.
-std::vector<std::jthread> startThreads(int count, const std::function<void(int)>& body,
-                                       const ThreadStart& start = startSystemThread);
 
 // The threads that run the tasks of runWorkers called on one thread, kept for its next call: a
 // thread started and ended for each call costs its start, and its end gives back the pages of
@@ -63,24 +54,12 @@ private:
 // the tasks left over after its own, one after another: every task runs, only later. An
 // exception from a task is raised again here once every task has ended.
 template <class Task> void runWorkers(int count, Task&& task, const ThreadStart* start = nullptr) {
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(std::max(count, 1)));
-    const std::function<void(int)> guarded = [&](int worker) {
-        try {
-            task(worker);
-        } catch (...) {
-            errors[static_cast<std::size_t>(worker)] = std::current_exception();
-        }
-    };
-    if (start) {
-        const std::vector<std::jthread> threads = startThreads(count, guarded, *start);
-        guarded(0);
-        for (int worker = static_cast<int>(threads.size()) + 1; worker < count; ++worker)
-            guarded(worker);
-    } else {
-        WorkerThreads::ofThisThread().run(count, guarded);
-    }
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
+    if (start)
+        runOnNewThreads(count, task, *start);
+    else
+        runGuarded(count, task, [count](const std::function<void(int)>& guarded) {
+            WorkerThreads::ofThisThread().run(count, guarded);
+        });
 }
 template <class Task> void runWorkers(int count, Task&& task, const ThreadStart& start) {
     runWorkers(count, std::forward<Task>(task), &start);

@@ -7,18 +7,16 @@
 #include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
 #include "platform/image/RegularFile.h"
+#include "platform/image/Threads.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -254,35 +252,15 @@ int plainBandsFor(const bmp::Layout& layout, int threads) {
 // file's order that fails, as a read from the start would meet it.
 void decodePlainInBands(const bmp::Layout& layout, TRegularFile& file, QImage& image, int bands) {
     const PlainRows rows(layout, image);
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
-    const auto decodeBand = [&](int band) {
-        try {
-            const auto buffer =
-                std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(rows.chunkBytes()));
-            const int first = static_cast<int>(qint64{layout.height} * band / bands);
-            const int end = static_cast<int>(qint64{layout.height} * (band + 1) / bands);
-            rows.decode(first, end, buffer.get(), [&](char* to, qint64 bytes, int row) {
-                return file.readAt(to, bytes, rows.rowOffset(row));
-            });
-        } catch (...) {
-            errors[static_cast<std::size_t>(band)] = std::current_exception();
-        }
-    };
-    int started = 1;
-    {
-        std::vector<std::jthread> threads;
-        try {
-            for (; started < bands; ++started)
-                threads.emplace_back(decodeBand, started);
-        } catch (const std::system_error&) {
-            // Fewer threads than bands: the rest are decoded here.
-        }
-        decodeBand(0);
-        for (int band = started; band < bands; ++band)
-            decodeBand(band);
-    }
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
+    runOnNewThreads(bands, [&](int band) {
+        const auto buffer =
+            std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(rows.chunkBytes()));
+        const int first = static_cast<int>(qint64{layout.height} * band / bands);
+        const int end = static_cast<int>(qint64{layout.height} * (band + 1) / bands);
+        rows.decode(first, end, buffer.get(), [&](char* to, qint64 bytes, int row) {
+            return file.readAt(to, bytes, rows.rowOffset(row));
+        });
+    });
 }
 
 // Whether decoding the layout may overwrite `image` where it stands: an image of its size and
