@@ -39,16 +39,27 @@ int parallelJobsFor(const BatchOptions& options, const std::vector<const Job*>& 
                                physicalMemoryBytes());
 }
 
-// The output folder of the command line: made when it is missing (with its parents), unless
-// nothing is to be written. A file in its place is refused.
+// Whether the missing folder could be made with its parents: the nearest of them that exists
+// is a folder this process may add to.
+bool folderCouldBeMade(const QString& path) {
+    QFileInfo nearest(QFileInfo(path).absoluteFilePath());
+    while (!nearest.exists() && !nearest.isRoot())
+        nearest = QFileInfo(nearest.absolutePath());
+    return nearest.isDir() && nearest.isWritable() && nearest.isExecutable();
+}
+
+// The output folder of the command line: made when it is missing (with its parents); a dry run
+// only checks that it could be. A file in its place is refused.
 std::optional<QString> outDirFault(const BatchOptions& options, bool making) {
     if (options.outDir.isEmpty()) return std::nullopt;
     const QFileInfo folder(options.outDir);
     const QString shown = QDir::toNativeSeparators(options.outDir);
     if (folder.exists() && !folder.isDir())
         return QStringLiteral("--out-dir: \"%1\" is not a folder").arg(shown);
-    if (making && !folder.exists() && !QDir().mkpath(options.outDir))
-        return QStringLiteral("--out-dir: cannot make the folder \"%1\"").arg(shown);
+    const bool made =
+        !making || folder.exists() ||
+        (options.dryRun ? folderCouldBeMade(options.outDir) : QDir().mkpath(options.outDir));
+    if (!made) return QStringLiteral("--out-dir: cannot make the folder \"%1\"").arg(shown);
     return std::nullopt;
 }
 
@@ -143,10 +154,14 @@ int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
         else
             print(stderr, faultLine(job) + QLatin1Char('\n'));
     if (!runnable.empty()) {
-        if (std::optional<QString> unmade = outDirFault(options, !options.dryRun)) {
+        if (std::optional<QString> unmade = outDirFault(options, true)) {
             print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unmade));
             return kUsageError;
         }
+        if (options.dryRun && !options.quiet && !options.outDir.isEmpty() &&
+            !QFileInfo::exists(options.outDir))
+            print(stderr, QStringLiteral("the folder \"%1\" would be made\n")
+                              .arg(QDir::toNativeSeparators(options.outDir)));
     }
 
     Progress progress(stderr, static_cast<int>(runnable.size()), isTerminal(stderr), options.quiet);

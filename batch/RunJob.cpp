@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 #include <system_error>
@@ -70,9 +71,12 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
     }
     outcome.marksAsked = *count;
     // What the save will check again when it puts the file in place, checked before the work
-    // (a dry run too): the folder, and an output that exists.
+    // (a dry run too): the folder, and an output that exists. A dry run's output folder that the
+    // real run would make (checked before the jobs) holds no file yet.
     const TExisting existing = settings.overwrite ? TExisting::Replace : TExisting::Keep;
-    checkSaveWouldStart(job.outputPath, existing);
+    const bool folderToBeMade =
+        settings.dryRun && !QFileInfo::exists(QFileInfo(job.outputPath).absolutePath());
+    if (!folderToBeMade) checkSaveWouldStart(job.outputPath, existing);
     const TBitmap mark = loadedMark(job.markPath, job.settings.brightness);
     TBitmap skin;
     skin.loadFromFile(job.skinPath, nullptr, settings.cores);

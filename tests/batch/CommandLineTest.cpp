@@ -162,6 +162,16 @@ TEST_F(CommandLineTest, DryRunChecksAndWritesNothing) {
     EXPECT_TRUE(dry.errors.contains(QStringLiteral("2 jobs: 2 would be written, 0 failed")));
     EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp"}), QStringList());
 
+    // An output folder that is not there yet: the real run would make it and write every job.
+    const BatchRun unmade = run({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count",
+                                 "3", "pilot0.bmp", "--out-dir", "new/out", "--dry-run"});
+    EXPECT_EQ(unmade.status, 0) << unmade.errors.toStdString();
+    for (const char* line : {"the folder \"new/out\" would be made",
+                             "pilot0.bmp -> new/out/pilot0_marked.bmp: would write 3 marks",
+                             "1 job: 1 would be written, 0 failed"})
+        EXPECT_TRUE(unmade.errors.contains(QLatin1String(line))) << unmade.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("new")));
+
     // A skin found unreadable only when its job runs.
     ASSERT_TRUE(writeBytes(path("text.bmp"), "not a picture"));
     const BatchRun failing = run({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count",
@@ -208,6 +218,8 @@ TEST_F(CommandLineTest, TheCommandLinesSettingsAreCheckedBeforeAnyJob) {
         {mark + corners + count + skins + QStringList{"--out-dir", "afile"},
          "--out-dir: \"afile\" is not a folder"},
         {mark + corners + count + skins + QStringList{"--out-dir", "afile/marked"},
+         "--out-dir: cannot make the folder \"afile/marked\""},
+        {mark + corners + count + skins + QStringList{"--out-dir", "afile/marked", "--dry-run"},
          "--out-dir: cannot make the folder \"afile/marked\""},
     };
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries);
