@@ -159,6 +159,47 @@ std::optional<QString> outputFault(const Job& job, const BatchOptions& options) 
     return std::nullopt;
 }
 
+// A name a job shows in another's message: its line of the jobs file, or its skin.
+QString jobName(const Job& job) {
+    return job.origin.isEmpty() ? job.skinShown : job.origin;
+}
+
+// No job reads, as its skin or mark, the output of another job of the run that is not there
+// yet: whether it found the file would depend on the jobs run at once. Both are refused. (An
+// output that is there already and is read is an input, refused as such below.)
+void checkReadOutputs(std::vector<Job>& jobs) {
+    std::map<QString, Job*> writers;
+    for (Job& job : jobs)
+        if (job.fault.isEmpty()) writers.emplace(outputKey(job.outputPath), &job);
+    std::map<Job*, QString> faults;
+    for (Job& reader : jobs) {
+        if (!reader.fault.isEmpty()) continue;
+        const std::pair<const char*, QString> inputs[] = {{"skin", reader.skinPath},
+                                                          {"mark", reader.markPath}};
+        for (const auto& [role, input] : inputs) {
+            if (input.isEmpty() || QFileInfo::exists(input)) continue;
+            const auto writer = writers.find(outputKey(input));
+            if (writer == writers.end() || writer->second == &reader) continue;
+            Job& other = *writer->second;
+            const QString what = QLatin1String(role);
+            faults.try_emplace(
+                &other,
+                QStringLiteral("the output \"%1\" is read by %2 as its %3; a job never writes "
+                               "what another reads")
+                    .arg(QDir::toNativeSeparators(other.outputShown), jobName(reader), what));
+            faults.try_emplace(
+                &reader, QStringLiteral("the %1 \"%2\" is the output of %3; a job never reads "
+                                        "another's output")
+                             .arg(what,
+                                  QDir::toNativeSeparators(what == u"skin" ? reader.skinShown
+                                                                           : reader.settings.mark),
+                                  jobName(other)));
+        }
+    }
+    for (auto& [job, fault] : faults)
+        job->fault = fault;
+}
+
 // The checks of the outputs, each alone and all together: no two write one file, and no output
 // is a file some job reads.
 void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
@@ -169,9 +210,8 @@ void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
         const QString key = outputKey(job.outputPath);
         if (const auto earlier = writers.find(key); earlier != writers.end()) {
             const Job& other = *earlier->second;
-            job.fault =
-                QStringLiteral("the output \"%1\" is also the output of %2")
-                    .arg(job.outputShown, other.origin.isEmpty() ? other.skinShown : other.origin);
+            job.fault = QStringLiteral("the output \"%1\" is also the output of %2")
+                            .arg(job.outputShown, jobName(other));
             continue;
         }
         writers.emplace(key, &job);
@@ -220,6 +260,7 @@ std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options, Ma
     std::variant<std::vector<Job>, QString> planned =
         options.jobsFile.isEmpty() ? commandLineJobs(options) : fileJobs(options);
     if (auto* jobs = std::get_if<std::vector<Job>>(&planned)) {
+        checkReadOutputs(*jobs);
         for (Job& job : *jobs)
             if (job.fault.isEmpty())
                 if (std::optional<QString> fault = settingFault(job, marks)) job.fault = *fault;

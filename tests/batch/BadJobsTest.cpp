@@ -83,6 +83,24 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
         {"skin.bmp,3", "2 fields where the header names 6 columns", ""},
         {"skin.bmp,3,o14.bmp,,9;9,", "from: \"9;9\" is not X,Y", "o14.bmp"},
         {"skin.bmp,3,o15.bmp,,,best", "palette: \"best\" is not frequent or perceptual", "o15.bmp"},
+        // A job that reads another's output, as its skin or its mark: both are refused, so
+        // the result does not depend on which runs first.
+        {"skin.bmp,3,chain.bmp,,,",
+         "the output \"chain.bmp\" is read by squadron.csv:23 as its skin; a job never writes "
+         "what another reads",
+         "chain.bmp"},
+        {"chain.bmp,3,o16.bmp,,,",
+         "the skin \"chain.bmp\" is the output of squadron.csv:22; a job never reads another's "
+         "output",
+         "o16.bmp"},
+        {"skin.bmp,3,m.bmp,,,",
+         "the output \"m.bmp\" is read by squadron.csv:25 as its mark; a job never writes what "
+         "another reads",
+         "m.bmp"},
+        {"skin.bmp,3,o17.bmp,m.bmp,,",
+         "the mark \"m.bmp\" is the output of squadron.csv:24; a job never reads another's "
+         "output",
+         "o17.bmp"},
         {"skin.bmp,7,last.bmp,,,", "", "last.bmp", Found::never},
     };
     QByteArray csv = "skin,count,output,mark,from,palette\n";
@@ -107,7 +125,7 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
             << batch.errors.toStdString();
         ASSERT_EQ(printed.size(), std::ssize(lines) + 1) << batch.errors.toStdString();
         EXPECT_TRUE(printed.last().startsWith(
-            QStringLiteral("21 jobs: 2 %1, 19 failed, ")
+            QStringLiteral("25 jobs: 2 %1, 23 failed, ")
                 .arg(dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))))
             << printed.last().toStdString();
         // The faults found up front come first, before any job has run, without a counter.
