@@ -302,17 +302,26 @@ QImage blankImage(const bmp::Layout& layout, QImage* reuse) {
     return image;
 }
 
-// Uncompressed rows of a file of known size: all of them must be in it, the last one's padding
-// excepted. Checked before the image is made, so a short file costs no image.
-void checkPlainPixelsPresent(const bmp::Layout& layout, qint64 fileSize) {
+// Whether a file of `fileSize` bytes holds all the uncompressed rows of the layout, the last
+// one's padding excepted.
+bool plainPixelsPresent(const bmp::Layout& layout, qint64 fileSize) {
     const qint64 stride = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel);
     const qint64 lastRow = (qint64{layout.width} * layout.bitsPerPixel + 7) / 8;
-    if (fileSize - layout.pixelOffset < stride * (layout.height - 1) + lastRow)
-        bmp::throwReadError();
+    return fileSize - layout.pixelOffset >= stride * (layout.height - 1) + lastRow;
+}
+
+// Whether the regular file, as large as it says it is now, is too short for the uncompressed
+// rows its header claims. Those under /proc say 0 whatever they hold, and they are not judged.
+bool fileTooShortForRows(QIODevice& device, const bmp::Layout& layout) {
+    const auto* file = dynamic_cast<const TRegularFile*>(&device);
+    return file && layout.encoding == bmp::Encoding::Plain && file->size() > 0 &&
+           !plainPixelsPresent(layout, file->size());
 }
 
 // `wholeSize` is the size of a file held in memory. A file on disk may still be growing, or say
-// nothing true about its size (those under /proc), so only what its reads give counts.
+// nothing true about its size (those under /proc), so only what its reads give counts; but where
+// the picture's memory cannot be had, a file whose size holds fewer rows than its header claims
+// is refused as the short file it is, not for the memory.
 DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* reuse, int threads) {
     PixelSource source(device);
     DecodedBmp result;
@@ -327,8 +336,10 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* r
     if (layout.pixelOffset > kMaxBmpFileBytes - pixelBytes)
         bmp::throwInvalid(QStringLiteral("pixel data at byte %1 lies past the largest bitmap file")
                               .arg(layout.pixelOffset));
-    if (wholeSize && layout.encoding == bmp::Encoding::Plain)
-        checkPlainPixelsPresent(layout, *wholeSize);
+    // Checked before the image is made, so a short file costs no image.
+    if (wholeSize && layout.encoding == bmp::Encoding::Plain &&
+        !plainPixelsPresent(layout, *wholeSize))
+        bmp::throwReadError();
     source.skipTo(layout.pixelOffset);
 
     QImage image;
@@ -337,8 +348,16 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* r
     const auto giveBack = [&] {
         if (reuse && reuse->isNull() && fitsLayout(image, layout)) *reuse = std::move(image);
     };
+    const auto shortage = [&] {
+        if (fileTooShortForRows(device, layout)) bmp::throwReadError();
+        throw EOutOfMemory(layout.width, layout.height);
+    };
     try {
-        image = blankImage(layout, reuse);
+        try {
+            image = blankImage(layout, reuse);
+        } catch (const EOutOfMemory&) {
+            shortage();
+        }
         // A regular file (what TBitmap reads) can be read at offsets by several threads.
         auto* file = dynamic_cast<TRegularFile*>(&device);
         const int bands = file ? plainBandsFor(layout, threads) : 1;
@@ -350,7 +369,7 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* r
             bmp::decodeRle(source.readAtMost(pixelBytes), layout.encoding, image);
     } catch (const std::bad_alloc&) {
         giveBack();
-        throw EOutOfMemory(layout.width, layout.height);
+        shortage();
     } catch (...) {
         giveBack();
         throw;

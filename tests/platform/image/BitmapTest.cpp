@@ -388,6 +388,29 @@ TEST(Bitmap, BandedReadsFailAsAReadFromTheStartWould) {
     }
 }
 
+// A header that claims more rows than the file holds is refused as a short file also where the
+// picture's memory cannot be had: the fault is the file's, not a shortage.
+TEST(Bitmap, AFileShorterThanItsHeaderClaimsAsksForNoMemory) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("claims.bmp"));
+    BmpFields fields;
+    fields.width = 16384;
+    fields.height = 8192;
+    fields.bitsPerPixel = 32;
+    fields.pixels = QByteArray(100, '\x7f');
+    writeFile(name, buildBmp(fields));
+    ASSERT_EQ(QFileInfo(name).size(), 154);
+    const TImageMemoryRefusal refusal(1);
+    TBitmap bitmap;
+    try {
+        bitmap.loadFromFile(name);
+        ADD_FAILURE() << "a file far shorter than its header claims was read";
+    } catch (const EPlatformError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Stream read error"));
+    }
+    EXPECT_TRUE(bitmap.empty());
+}
+
 TEST(Bitmap, ZeroByteFileReadsAsEmptyImage) {
     QTemporaryDir dir;
     QFile empty(dir.filePath("empty.bmp"));
