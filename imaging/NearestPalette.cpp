@@ -452,6 +452,7 @@ NearestPalette::NearestPalette(const std::vector<TColor>& palette, ColorSpace sp
         const TColor color = palette[i];
         if (!seen.insert(color.value() & 0x00FFFFFF).second) continue;
         const Point point = pointOf(color);
+        value_.push_back(color.value() & 0x00FFFFFF);
         x_.push_back(point.x);
         y_.push_back(point.y);
         z_.push_back(point.z);
@@ -465,7 +466,14 @@ NearestPalette::Point NearestPalette::pointOf(TColor color) const {
     return {p.l, p.a, p.b};
 }
 
+int NearestPalette::ownEntryOf(TColor color) const {
+    const auto found = std::find(value_.begin(), value_.end(), color.value() & 0x00FFFFFF);
+    return found == value_.end() ? -1 : index_[static_cast<std::size_t>(found - value_.begin())];
+}
+
 int NearestPalette::indexOf(TColor color) const {
+    if (space_ == ColorSpace::perceptual)
+        if (const int own = ownEntryOf(color); own >= 0) return own;
     const Point p = pointOf(color);
     int best = 0;
     std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
@@ -492,6 +500,7 @@ void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t
     }
     if (space_ == ColorSpace::perceptual) {
         findPerceptual(byCell, found, workers, places);
+        findOwnEntries(byCell, found);
         return;
     }
     CellsHeld held;
@@ -538,6 +547,14 @@ void NearestPalette::findPerceptual(const ColorsByCell& byCell, ColorTable<std::
             }
         }
     });
+}
+
+void NearestPalette::findOwnEntries(const ColorsByCell& byCell,
+                                    ColorTable<std::uint8_t>& found) const {
+    for (std::size_t e = 0; e < value_.size(); ++e) {
+        const auto value = static_cast<std::uint32_t>(value_[e]);
+        if (byCell.has(value)) found[value] = static_cast<std::uint8_t>(index_[e]);
+    }
 }
 
 std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& colors,

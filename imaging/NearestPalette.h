@@ -19,8 +19,10 @@ class ColorScratch;
 enum class ColorSpace { rgb, perceptual };
 
 // The entry of a palette (up to 256 entries) nearest a colour: the least squared distance in
-// the palette's colour space, and of equally near entries the one with the lowest index, so a
-// colour that is in the palette gets the first entry of that colour.
+// the palette's colour space; of equally near entries, the first entry of the colour itself
+// when the colour is in the palette, otherwise the one with the lowest index. So a colour that
+// is in the palette gets the first entry of that colour, also in the perceptual space, where
+// some neighbouring colours (mostly saturated ones) share one place.
 class NearestPalette {
 public:
     explicit NearestPalette(const std::vector<TColor>& palette, ColorSpace space = ColorSpace::rgb);
@@ -62,9 +64,16 @@ private:
     void findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
                         const Places* places) const;
 
+    // In the perceptual space: gives each colour of `byCell` that is an entry that entry in
+    // `found`, where an entry of a colour sharing its place may have been found.
+    void findOwnEntries(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found) const;
+    // In the perceptual space, the first entry of `color` when it is one, or -1.
+    int ownEntryOf(TColor color) const;
+
     ColorSpace space_;
-    // The first entry of each distinct colour, in index order, one coordinate to an array.
-    std::vector<std::int32_t> x_, y_, z_, index_;
+    // The first entry of each distinct colour, in index order, one coordinate to an array, and
+    // its colour value.
+    std::vector<std::int32_t> x_, y_, z_, index_, value_;
 };
 
 // The nearest entry of every colour of a census, found together.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <tuple>
 
 using namespace colorcells;
 
@@ -29,8 +30,6 @@ constexpr double kSnapShare = 0.2;
 // exactly keeps those colours: the few pixels left take their nearest entries, where a fitted
 // palette would blend many colours by a little.
 constexpr double kFewColoursShare = 0.99;
-// Rounds of replacing repeated or unused entries; one is almost always enough.
-constexpr int kMostRepairs = 4;
 // The median cut sorts a box's points along an axis into at most this many bins.
 constexpr int kMostBins = 4096;
 
@@ -491,13 +490,16 @@ void snap(const Points& points, const Means& means, std::vector<Entry>& entries)
     }
 }
 
-// The colours of the census served worst by the table (the most pixels times the squared
-// distance to their entry), at most `wanted` of them, worst first; colours in the palette are
-// served exactly and never among them.
+// The colours of the census served worst by the table, at most `wanted` of them, worst first:
+// the most pixels times the squared distance to their entry, then those whose entry lies on
+// their own place but is another colour (some neighbouring colours share a place), the most
+// pixels first. A colour its entry holds exactly is never among them.
 std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
+                                const std::vector<TColor>& colors,
                                 const std::vector<Place>& entryPlaces, std::size_t wanted,
                                 int workers) {
-    using Key = std::pair<std::int64_t, std::uint32_t>; // (-error, colour value)
+    // (-error, -pixels of a colour at its entry's place, colour value)
+    using Key = std::tuple<std::int64_t, std::int64_t, std::uint32_t>;
     std::vector<std::vector<Key>> parts(static_cast<std::size_t>(workers));
     const ColorsByCell& byCell = census.byCell;
     runWorkers(workers, [&](int worker) {
@@ -507,12 +509,15 @@ std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
         for (int cell = byCell.firstCellOf(worker, workers); cell < end; ++cell) {
             std::size_t at = byCell.colorsBefore[static_cast<std::size_t>(cell)];
             byCell.forEachColorOf(cell, [&](TColor color) {
+                const std::uint8_t entry = table.indexOf(color);
+                const std::int32_t count = census.count[at];
                 const std::int64_t error =
-                    std::int64_t(census.count[at]) *
-                    squaredDistance(census.place[at], entryPlaces[table.indexOf(color)]);
+                    std::int64_t(count) * squaredDistance(census.place[at], entryPlaces[entry]);
                 ++at;
-                if (error == 0) return;
-                keepLeast(worst, wanted, Key{-error, static_cast<std::uint32_t>(color.value())});
+                if (error == 0 && colors[entry].value() == color.value()) return;
+                keepLeast(worst, wanted,
+                          Key{-error, error == 0 ? -std::int64_t(count) : 0,
+                              static_cast<std::uint32_t>(color.value())});
             });
         }
     });
@@ -521,10 +526,10 @@ std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
         all.insert(all.end(), part.begin(), part.end());
     std::sort(all.begin(), all.end());
     all.resize(std::min(all.size(), wanted));
-    std::vector<TColor> colors;
+    std::vector<TColor> worst;
     for (const Key& key : all)
-        colors.push_back(TColor(static_cast<std::int32_t>(key.second)));
-    return colors;
+        worst.push_back(TColor(static_cast<std::int32_t>(std::get<2>(key))));
+    return worst;
 }
 
 // Whether the frequency palette, the kept painted ranks and the first others, holds at least
@@ -595,8 +600,12 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
     // Entries the median cut could not make are filled below.
     colors.resize(kRankedPaletteSize, kPaletteFiller);
 
+    // Repeated and unused entries take the colours served worst, until none is left or every
+    // colour of the census is held exactly. A colour taken is held exactly from then on and an
+    // entry given up held none, so each round holds more colours exactly than the one before:
+    // the rounds end, almost always after one.
     std::array<std::int64_t, 256> pixels{};
-    for (int repair = 0;; ++repair) {
+    for (;;) {
         result.nearest = std::make_unique<NearestTable>(
             NearestPalette(colors, ColorSpace::perceptual), census.colors, workers, &byCell.place);
         pixels = result.nearest->pixelsPerEntry(census.colors);
@@ -608,12 +617,13 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
                 bad.push_back(e);
             seen.push_back(value);
         }
-        if (bad.empty() || repair == kMostRepairs) break;
+        if (bad.empty()) break;
         std::vector<Place> places;
         for (const TColor color : colors)
             places.push_back(placeOf(color));
         const std::vector<TColor> worst =
-            worstServed(byCell, *result.nearest, places, bad.size(), workers);
+            worstServed(byCell, *result.nearest, colors, places, bad.size(), workers);
+        if (worst.empty()) break;
         for (std::size_t k = 0; k < worst.size(); ++k)
             colors[bad[k]] = worst[k];
     }

@@ -43,9 +43,13 @@ struct PerceptualPalette {
 // 5. A free entry whose cluster is held for a fifth or more by one exact colour of the skin
 //    lying within a just-noticeable difference of the entry becomes that colour: flat decal
 //    colours come out exact.
-// 6. The nearest entry of every colour of the census is found exactly; an entry that is a
+// 6. The nearest entry of every colour of the census is found exactly (a colour that is an
+//    entry takes that entry, also where another entry shares its place); an entry that is a
 //    repeat or the nearest of no colour is replaced by the colour served worst, and the search
-//    done again.
+//    done again, until no such entry is left or every colour is held exactly. Served worst:
+//    the most pixels times the squared distance to the entry, then the colours whose entry
+//    shares their place but is another colour, the most pixels first.
+// Every painted colour the palette keeps, and every colour it holds, is written exactly.
 // `workers` threads share the work; the result does not depend on their number.
 PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedColors& painted,
                                     int workers);

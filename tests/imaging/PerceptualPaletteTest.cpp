@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -76,10 +77,11 @@ TBitmap skinOf(int width, int height, const std::function<TColor(int, int)>& col
 }
 
 struct PaletteCase {
-    std::string name;
     TBitmap skin;
     std::vector<TColor> painted; // added to the painted colours, present in the skin or not
     std::vector<TColor> exact;   // must be entries, exactly
+    // The share of the pixels the palette holds exactly is at least the frequency palette's.
+    bool asExactAsFrequency = false;
 };
 
 // A grainy olive coat: a few thousand colours round one.
@@ -90,143 +92,289 @@ TColor grain(std::mt19937& random, int red, int green, int blue, int strength) {
                            std::clamp(blue + noise(random), 0, 255));
 }
 
-std::vector<PaletteCase> paletteCases() {
-    std::mt19937 random(3);
-    std::vector<PaletteCase> cases;
-    cases.push_back(
-        {"200 colours: the frequency palette",
-         skinOf(40, 30, [](int x, int y) { return TColor::fromRgb(x * 5, y, (x * y) % 5 * 9); }),
-         {},
-         {}});
-    // Marks in seven colours, each on a few pixels of a coat of thousands of colours.
-    const std::vector<TColor> marks = {TColor::fromRgb(250, 210, 20),  TColor::fromRgb(200, 20, 30),
-                                       TColor::fromRgb(255, 255, 255), TColor::fromRgb(10, 10, 10),
-                                       TColor::fromRgb(30, 60, 160),   TColor::fromRgb(93, 101, 71),
-                                       TColor::fromRgb(240, 240, 241)};
-    cases.push_back({"painted colours locked",
-                     skinOf(120, 80,
-                            [&](int x, int y) {
-                                if (y == 40 && x < 14)
-                                    return marks[static_cast<std::size_t>(x / 2)];
-                                return grain(random, 92, 100, 70, 12);
-                            }),
-                     {marks.begin(), marks.end()},
-                     {marks.begin(), marks.end()}});
-    cases.back().painted.push_back(TColor::fromRgb(1, 2, 3)); // painted, then painted over
-    // A small red decal, every other pixel its flat colour and the others a shade lighter: the
-    // flat red holds half of its cluster, whose mean lies off it. The 128 painted colours of the
-    // top row leave the coat and the decal few entries, so the decal gets a single one.
-    const TColor decal = TColor::fromRgb(187, 41, 52);
-    cases.push_back({"flat decal colour snaps",
-                     skinOf(160, 100,
-                            [&](int x, int y) {
-                                const int dx = x - 80, dy = y - 50;
-                                if (y == 0 && x < 128) return TColor::fromRgb(0, 2 * x, 255);
-                                if (dx * dx + dy * dy >= 20) return grain(random, 92, 100, 70, 30);
-                                if ((x + y) % 2 == 0) return decal;
-                                return grain(random, 189, 43, 54, 1);
-                            }),
-                     {},
-                     {decal}});
-    for (int x = 0; x < 128; ++x)
-        cases.back().painted.push_back(TColor::fromRgb(0, 2 * x, 255));
-    // 256 colours and 20 more on a pixel each: the 256 are kept, as the frequency palette keeps
-    // them, and the 20 take their nearest.
-    auto common = [](int j) { return TColor::fromRgb(j, 255 - j, (j * 7) % 256); };
-    std::vector<TColor> commonColors;
-    for (int j = 0; j < 256; ++j)
-        commonColors.push_back(common(j));
-    cases.push_back({"a few colours past 256",
-                     skinOf(100, 100,
-                            [&](int x, int y) {
-                                const int p = x + 100 * y;
-                                return p < 20 ? TColor::fromRgb(p * 12, 128, 3 * p)
-                                              : common(p % 256);
-                            }),
-                     {},
-                     commonColors});
-    cases.push_back({"a strip of all different colours",
-                     skinOf(4096, 3,
-                            [](int x, int y) {
-                                return TColor(static_cast<std::int32_t>(
-                                    (std::uint32_t(x + 4096 * y) * 2'654'435'761u) >> 8));
-                            }),
-                     {},
-                     {}});
-    return cases;
+// Pairs of neighbouring colours, (r, g, b) and (r + 1, g, b), that share one place of the
+// perceptual space: saturated colours, spread over greens and blues.
+std::vector<std::pair<TColor, TColor>> pairsSharingAPlace(std::size_t wanted) {
+    std::vector<std::pair<TColor, TColor>> pairs;
+    for (int green = 0; green < 256; green += 5)
+        for (int blue = 0; blue < 256 && pairs.size() < wanted; blue += 15)
+            for (int red = 0; red < 40; ++red) {
+                const TColor p = TColor::fromRgb(red, green, blue);
+                const TColor q = TColor::fromRgb(red + 1, green, blue);
+                if (perceptualOf(p) == perceptualOf(q)) {
+                    pairs.push_back({p, q});
+                    break;
+                }
+            }
+    return pairs;
 }
 
-// The palette's promises, each checked here apart from the code that keeps them: the locked
-// and snapped colours are entries; with more than 256 colours no entry is a repeat or unused;
-// every pixel gets an entry nearest to it in the perceptual space; the most used entries come
-// first.
-TEST(PerceptualPalette, TableOfSmallSkins) {
-    for (PaletteCase& c : paletteCases()) {
-        SCOPED_TRACE(c.name);
-        PaintedColors painted;
-        for (const TColor color : c.painted)
-            painted.add(color);
-        const Tmakepalette census(c.skin, 2);
-        const TBitmap indexed =
-            eightBitSkin(c.skin, census, painted, 2, nullptr, {}, PaletteKind::perceptual);
-        const std::vector<TColor> palette = indexed.palette();
-        ASSERT_EQ(palette.size(), 256u);
-        if (census.Count() <= 256) {
-            EXPECT_EQ(palette, rankedPalette(census, painted));
-            EXPECT_EQ(pixelsOf(indexed), pixelsOf(c.skin));
-            continue;
-        }
-        for (const TColor color : c.exact)
-            EXPECT_NE(std::find(palette.begin(), palette.end(), color), palette.end())
-                << color.value();
-        std::set<std::int32_t> distinct;
-        for (const TColor color : palette)
-            distinct.insert(color.value());
-        EXPECT_EQ(distinct.size(), 256u);
+// Two colours of the audit that share a place: a painted blue and a skin's own.
+const TColor kPaintedBlue = TColor::fromRgb(9, 3, 240);
+const TColor kSkinBlue = TColor::fromRgb(10, 3, 240);
 
-        std::vector<PerceptualColor> entries;
-        for (const TColor color : palette)
-            entries.push_back(perceptualOf(color));
-        std::vector<std::int64_t> used(256);
-        for (int y = 0; y < c.skin.height(); ++y)
-            for (int x = 0; x < c.skin.width(); ++x) {
-                const PerceptualColor place = perceptualOf(c.skin.pixel(x, y));
-                const auto index = static_cast<std::size_t>(indexed.image().pixelIndex(x, y));
-                ++used[index];
-                std::int64_t least = std::numeric_limits<std::int64_t>::max();
-                for (const PerceptualColor& entry : entries)
-                    least = std::min(least, distance(entry, place));
-                ASSERT_EQ(distance(entries[index], place), least) << "pixel " << x << "," << y;
+struct PaletteRow {
+    const char* name;
+    PaletteCase (*make)();
+};
+
+const PaletteRow kPaletteRows[] = {
+    {"TwoHundredColoursGiveTheFrequencyPalette",
+     [] {
+         return PaletteCase{
+             skinOf(40, 30,
+                    [](int x, int y) { return TColor::fromRgb(x * 5, y, (x * y) % 5 * 9); }),
+             {},
+             {}};
+     }},
+    // Marks in seven colours, each on a few pixels of a coat of thousands of colours.
+    {"PaintedColoursLocked",
+     [] {
+         std::mt19937 random(3);
+         const std::vector<TColor> marks = {
+             TColor::fromRgb(250, 210, 20),  TColor::fromRgb(200, 20, 30),
+             TColor::fromRgb(255, 255, 255), TColor::fromRgb(10, 10, 10),
+             TColor::fromRgb(30, 60, 160),   TColor::fromRgb(93, 101, 71),
+             TColor::fromRgb(240, 240, 241)};
+         PaletteCase c{skinOf(120, 80,
+                              [&](int x, int y) {
+                                  if (y == 40 && x < 14)
+                                      return marks[static_cast<std::size_t>(x / 2)];
+                                  return grain(random, 92, 100, 70, 12);
+                              }),
+                       marks, marks};
+         c.painted.push_back(TColor::fromRgb(1, 2, 3)); // painted, then painted over
+         return c;
+     }},
+    // A small red decal, every other pixel its flat colour and the others a shade lighter: the
+    // flat red holds half of its cluster, whose mean lies off it. The 128 painted colours of
+    // the top row leave the coat and the decal few entries, so the decal gets a single one.
+    {"FlatDecalColourSnaps",
+     [] {
+         std::mt19937 random(3);
+         const TColor decal = TColor::fromRgb(187, 41, 52);
+         PaletteCase c{skinOf(160, 100,
+                              [&](int x, int y) {
+                                  const int dx = x - 80, dy = y - 50;
+                                  if (y == 0 && x < 128) return TColor::fromRgb(0, 2 * x, 255);
+                                  if (dx * dx + dy * dy >= 20)
+                                      return grain(random, 92, 100, 70, 30);
+                                  if ((x + y) % 2 == 0) return decal;
+                                  return grain(random, 189, 43, 54, 1);
+                              }),
+                       {},
+                       {decal}};
+         for (int x = 0; x < 128; ++x)
+             c.painted.push_back(TColor::fromRgb(0, 2 * x, 255));
+         return c;
+     }},
+    // 256 colours and 20 more on a pixel each: the 256 are kept, as the frequency palette keeps
+    // them, and the 20 take their nearest.
+    {"AFewColoursPast256",
+     [] {
+         auto common = [](int j) { return TColor::fromRgb(j, 255 - j, (j * 7) % 256); };
+         PaletteCase c{skinOf(100, 100,
+                              [&](int x, int y) {
+                                  const int p = x + 100 * y;
+                                  return p < 20 ? TColor::fromRgb(p * 12, 128, 3 * p)
+                                                : common(p % 256);
+                              }),
+                       {},
+                       {}};
+         for (int j = 0; j < 256; ++j)
+             c.exact.push_back(common(j));
+         return c;
+     }},
+    {"AStripOfAllDifferentColours",
+     [] {
+         return PaletteCase{skinOf(4096, 3,
+                                   [](int x, int y) {
+                                       return TColor(static_cast<std::int32_t>(
+                                           (std::uint32_t(x + 4096 * y) * 2'654'435'761u) >> 8));
+                                   }),
+                            {},
+                            {}};
+     }},
+    // A mark of 96 pixels in a blue that shares its place with the skin's commonest colour, on
+    // a skin of 301 colours whose frequency palette holds nearly every pixel.
+    {"MarkSharingThePlaceOfTheCommonestColour",
+     [] {
+         return PaletteCase{skinOf(120, 100,
+                                   [](int x, int y) {
+                                       const int p = x + 120 * y;
+                                       if (p < 45) return TColor::fromRgb(p * 5, 200, 100);
+                                       if (y >= 50 && y < 58 && x >= 60 && x < 72)
+                                           return kPaintedBlue;
+                                       if (p < 45 + 254 * 20)
+                                           return TColor::fromRgb((p - 45) / 20, 100, 50);
+                                       return kSkinBlue;
+                                   }),
+                            {kPaintedBlue},
+                            {kPaintedBlue, kSkinBlue}};
+     }},
+    // A noisy coat with a mark of 140 pixels in two blues of one place.
+    {"MarkOfTwoColoursSharingAPlaceOnANoisyCoat",
+     [] {
+         std::mt19937 random(5);
+         return PaletteCase{skinOf(120, 80,
+                                   [&](int x, int y) {
+                                       if (y >= 30 && y < 37 && x >= 40 && x < 60)
+                                           return x % 2 == 0 ? kPaintedBlue : kSkinBlue;
+                                       return grain(random, 92, 100, 70, 20);
+                                   }),
+                            {kPaintedBlue, kSkinBlue},
+                            {kPaintedBlue, kSkinBlue}};
+     }},
+    // A two-tone lime mark, (0, 255, 0) and (1, 255, 0) of one place, on a grainy coat.
+    {"TwoToneLimeMarkOnACoat",
+     [] {
+         std::mt19937 random(7);
+         const TColor lime = TColor::fromRgb(0, 255, 0), nextToLime = TColor::fromRgb(1, 255, 0);
+         return PaletteCase{skinOf(256, 128,
+                                   [&](int x, int y) {
+                                       if (y >= 60 && y < 80 && x >= 100 && x < 130)
+                                           return y < 70 ? nextToLime : lime;
+                                       return grain(random, 110, 90, 60, 25);
+                                   }),
+                            {lime, nextToLime},
+                            {lime, nextToLime}};
+     }},
+    // 150 pairs of colours, each pair on one place, with uneven counts: each entry a colour of
+    // its own, every entry used, and as many pixels exact as the frequency palette keeps.
+    {"OneHundredFiftyPairsSharingPlaces",
+     [] {
+         const auto pairs = pairsSharingAPlace(150);
+         std::vector<TColor> pixels;
+         for (std::size_t k = 0; k < pairs.size(); ++k) {
+             const int more = 12 + static_cast<int>(k * 7 % 23),
+                       fewer = 4 + static_cast<int>(k % 9);
+             const bool firstMore = k % 3 != 0;
+             pixels.insert(pixels.end(), static_cast<std::size_t>(firstMore ? more : fewer),
+                           pairs[k].first);
+             pixels.insert(pixels.end(), static_cast<std::size_t>(firstMore ? fewer : more),
+                           pairs[k].second);
+         }
+         const int width = 100, height = static_cast<int>((pixels.size() + width - 1) / width);
+         PaletteCase c{skinOf(width, height,
+                              [&](int x, int y) {
+                                  const auto p = static_cast<std::size_t>(x + width * y);
+                                  return pixels[std::min(p, pixels.size() - 1)];
+                              }),
+                       {},
+                       {}};
+         c.asExactAsFrequency = true;
+         return c;
+     }},
+};
+
+std::int64_t pixelsHeldExactly(const TBitmap& skin, const TBitmap& indexed) {
+    const std::vector<TColor> palette = indexed.palette();
+    std::int64_t held = 0;
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x)
+            held += palette[static_cast<std::size_t>(indexed.image().pixelIndex(x, y))] ==
+                    skin.pixel(x, y);
+    return held;
+}
+
+void PrintTo(const PaletteRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PerceptualPaletteOfSmallSkin : public testing::TestWithParam<PaletteRow> {};
+
+// The palette's promises, each checked here apart from the code that keeps them: the painted
+// and snapped colours are entries; a pixel whose colour is an entry is written with it, also
+// where another entry shares its place; with more than 256 colours no entry is a repeat or
+// unused; every other pixel gets an entry nearest to it in the perceptual space; the most used
+// entries come first.
+TEST_P(PerceptualPaletteOfSmallSkin, KeepsItsPromises) {
+    const PaletteCase c = GetParam().make();
+    PaintedColors painted;
+    for (const TColor color : c.painted)
+        painted.add(color);
+    const Tmakepalette census(c.skin, 2);
+    const TBitmap indexed =
+        eightBitSkin(c.skin, census, painted, 2, nullptr, {}, PaletteKind::perceptual);
+    const std::vector<TColor> palette = indexed.palette();
+    ASSERT_EQ(palette.size(), 256u);
+    if (census.Count() <= 256) {
+        EXPECT_EQ(palette, rankedPalette(census, painted));
+        EXPECT_EQ(pixelsOf(indexed), pixelsOf(c.skin));
+        return;
+    }
+    std::set<std::int32_t> distinct;
+    for (const TColor color : palette)
+        distinct.insert(color.value());
+    EXPECT_EQ(distinct.size(), 256u);
+    for (const TColor color : c.exact)
+        EXPECT_TRUE(distinct.contains(color.value())) << testing::PrintToString(color);
+
+    std::vector<PerceptualColor> entries;
+    for (const TColor color : palette)
+        entries.push_back(perceptualOf(color));
+    std::vector<std::int64_t> used(256);
+    for (int y = 0; y < c.skin.height(); ++y)
+        for (int x = 0; x < c.skin.width(); ++x) {
+            const TColor color = c.skin.pixel(x, y);
+            const auto index = static_cast<std::size_t>(indexed.image().pixelIndex(x, y));
+            ++used[index];
+            if (distinct.contains(color.value())) {
+                ASSERT_EQ(palette[index], color) << "pixel " << x << "," << y;
+                continue;
             }
-        for (std::size_t e = 0; e < used.size(); ++e) {
-            EXPECT_GT(used[e], 0) << "entry " << e;
-            if (e > 0) {
-                EXPECT_LE(used[e], used[e - 1]) << "entry " << e;
-            }
+            const PerceptualColor place = perceptualOf(color);
+            std::int64_t least = std::numeric_limits<std::int64_t>::max();
+            for (const PerceptualColor& entry : entries)
+                least = std::min(least, distance(entry, place));
+            ASSERT_EQ(distance(entries[index], place), least) << "pixel " << x << "," << y;
         }
+    for (std::size_t e = 0; e < used.size(); ++e) {
+        EXPECT_GT(used[e], 0) << "entry " << e;
+        if (e > 0) {
+            EXPECT_LE(used[e], used[e - 1]) << "entry " << e;
+        }
+    }
+    if (c.asExactAsFrequency) {
+        const TBitmap frequency =
+            eightBitSkin(c.skin, census, painted, 2, nullptr, {}, PaletteKind::frequent);
+        EXPECT_GE(pixelsHeldExactly(c.skin, indexed), pixelsHeldExactly(c.skin, frequency));
     }
 }
 
-// A skin of half a million colours, gathered into cells before the fit: the same palette and
-// the same nearest entries whatever the number of workers.
+INSTANTIATE_TEST_SUITE_P(Rows, PerceptualPaletteOfSmallSkin, testing::ValuesIn(kPaletteRows),
+                         [](const testing::TestParamInfo<PaletteRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A skin of half a million colours, gathered into cells before the fit, and one of pairs of
+// colours sharing places, which the repair gives entries of their own: the same palette and the
+// same nearest entry of every colour whatever the number of workers.
 TEST(PerceptualPalette, SameForAnyNumberOfWorkers) {
-    const TBitmap skin = skinOf(1024, 320, [](int x, int y) {
+    const TBitmap gathered = skinOf(1024, 320, [](int x, int y) {
         return TColor(
             static_cast<std::int32_t>((std::uint32_t(x + 1024 * y) * 2'654'435'761u) >> 8));
     });
-    const Tmakepalette census(skin, 4);
-    PaintedColors painted;
-    painted.add(skin.pixel(5, 5));
-    const PerceptualPalette one = perceptualPalette(census, painted, 1);
-    for (const int workers : {2, 8}) {
-        const PerceptualPalette many = perceptualPalette(census, painted, workers);
-        EXPECT_EQ(many.colors, one.colors) << workers << " workers";
-        for (std::size_t i = 0; i < census.colors.size(); i += 97)
-            ASSERT_EQ(many.nearest->indexOf(census.colors[i].color),
-                      one.nearest->indexOf(census.colors[i].color))
-                << workers << " workers";
+    const auto pairsRow = std::ranges::find_if(kPaletteRows, [](const PaletteRow& row) {
+        return std::string_view(row.name) == "OneHundredFiftyPairsSharingPlaces";
+    });
+    for (const TBitmap& skin : {gathered, pairsRow->make().skin}) {
+        const Tmakepalette census(skin, 4);
+        PaintedColors painted;
+        painted.add(skin.pixel(5, 0));
+        const PerceptualPalette one = perceptualPalette(census, painted, 1);
+        EXPECT_NE(std::ranges::find(one.colors, skin.pixel(5, 0)), one.colors.end());
+        for (const int workers : {2, 3, 8}) {
+            SCOPED_TRACE(testing::Message()
+                         << census.Count() << " colours, " << workers << " workers");
+            const PerceptualPalette many = perceptualPalette(census, painted, workers);
+            EXPECT_EQ(many.colors, one.colors);
+            std::size_t differ = 0;
+            for (const TColorCount& entry : census.colors)
+                differ += many.nearest->indexOf(entry.color) != one.nearest->indexOf(entry.color);
+            EXPECT_EQ(differ, 0u) << "colours whose nearest entry differs";
+        }
     }
-    EXPECT_NE(std::find(one.colors.begin(), one.colors.end(), skin.pixel(5, 5)), one.colors.end());
 }
 
 } // namespace
