@@ -49,9 +49,7 @@ private:
 
 } // namespace
 
-double shareHeldExactly(const Tmakepalette& census, std::span<const TColor> palette,
-                        std::int64_t pixels) {
-    if (pixels == 0) return 1;
+std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColor> palette) {
     SoughtColors sought(palette);
     std::int64_t exact = 0;
     // The frequency palette is the census's most frequent colours, ranked already, and maybe
@@ -65,5 +63,5 @@ double shareHeldExactly(const Tmakepalette& census, std::span<const TColor> pale
         for (auto entry = census.colors.begin(); !sought.empty() && entry != census.colors.end();
              ++entry)
             if (sought.take(entry->color.value())) exact += entry->count;
-    return static_cast<double>(exact) / static_cast<double>(pixels);
+    return exact;
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 
-// The share of the `pixels` pixels that the census counted (all those of its skin) whose colour
-// the palette holds: 1 for a skin without pixels. A colour the palette holds twice counts once.
-double shareHeldExactly(const Tmakepalette& census, std::span<const TColor> palette,
-                        std::int64_t pixels);
+// The pixels counted by the census (all those of its skin) whose colour the palette holds. A
+// colour the palette holds twice counts once.
+std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColor> palette);

@@ -110,8 +110,7 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         const TBitmap eightBit =
             eightBitSkin(skin, *census, painted, workers, &scratch, {}, job.settings.palette);
         if (outcome.palette == PaletteKind::frequent)
-            outcome.exactShare = shareHeldExactly(*census, eightBit.palette(),
-                                                  std::int64_t{skin.width()} * skin.height());
+            outcome.exactPixels = pixelsHeldExactly(*census, eightBit.palette());
         // The census of a skin of millions of colours holds hundreds of megabytes, which take
         // longer to give back to the system than the file takes to write: they go meanwhile.
         const std::jthread freeing = census->colors.size() >= kFreedAsideFromColors

@@ -27,7 +27,7 @@ struct JobOutcome {
     int width = 0, height = 0;   // the skin's size
     int colorsKept = 0;          // at 8 bits: the skin's colours the palette holds exactly
     PaletteKind palette = PaletteKind::frequent; // at 8 bits: the palette written
-    double exactShare = 1; // the frequency palette: the share of the pixels it holds exactly
+    std::int64_t exactPixels = 0; // the frequency palette: the pixels it holds exactly
     double seconds = 0;
 };
 

@@ -10,13 +10,13 @@
 
 namespace {
 
-// The share counted pixel by pixel.
-double shareOfPixels(const TBitmap& skin, const std::vector<TColor>& palette) {
+// The pixels held exactly, counted pixel by pixel.
+std::int64_t pixelsOfPalette(const TBitmap& skin, const std::vector<TColor>& palette) {
     std::int64_t exact = 0;
     for (int y = 0; y < skin.height(); ++y)
         for (int x = 0; x < skin.width(); ++x)
             exact += std::ranges::find(palette, skin.pixel(x, y)) != palette.end();
-    return static_cast<double>(exact) / (std::int64_t{skin.width()} * skin.height());
+    return exact;
 }
 
 TBitmap skinOf(int width, int height, const std::function<TColor(int, int)>& color) {
@@ -32,7 +32,7 @@ TBitmap skinOf(int width, int height, const std::function<TColor(int, int)>& col
 // once in 3000 pixels, after colours of more), and painted colours the skin does not have, which
 // the palette leaves out; and palettes given as they are, with a colour twice and colours the
 // skin does not have.
-TEST(ExactShare, MatchesTheShareCountedPixelByPixel) {
+TEST(ExactShare, MatchesThePixelsCountedOneByOne) {
     const TColor rareA(0x123456), rareB(0x654321), absent(0x0F0F0F);
     const TBitmap many = skinOf(100, 60, [&](int x, int y) {
         if (x == 7 && y == 7) return rareA;
@@ -64,13 +64,12 @@ TEST(ExactShare, MatchesTheShareCountedPixelByPixel) {
     for (const Case& test : cases) {
         const Tmakepalette census(test.skin, 1);
         const std::vector<TColor> palette = test.palette(census);
-        const std::int64_t pixels = std::int64_t{test.skin.width()} * test.skin.height();
-        EXPECT_EQ(shareHeldExactly(census, palette, pixels), shareOfPixels(test.skin, palette))
+        EXPECT_EQ(pixelsHeldExactly(census, palette), pixelsOfPalette(test.skin, palette))
             << test.name;
     }
     const std::vector<TColor> withRare = rankedPalette(Tmakepalette(many, 1), painted);
     EXPECT_NE(std::ranges::find(withRare, rareB), withRare.end()) << "a painted colour is kept";
-    EXPECT_EQ(shareHeldExactly(Tmakepalette(TBitmap(), 1), withRare, 0), 1) << "no pixels";
+    EXPECT_EQ(pixelsHeldExactly(Tmakepalette(TBitmap(), 1), withRare), 0) << "no pixels";
 }
 
 } // namespace
