@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/Report.h"
 
+#include "imaging/ExactShare.h"
+
 #include <QDir>
 #include <cstdint>
 
@@ -11,21 +13,12 @@ QString seconds(double s) {
     return QStringLiteral("%1 s").arg(s, 0, 'f', 2);
 }
 
-// The hint shows below this whole percentage of the pixels exact.
-constexpr std::int64_t kHintBelowPercent = 80;
-
 std::int64_t pixelsOf(const JobOutcome& outcome) {
     return std::int64_t{outcome.width} * outcome.height;
 }
 
-// The pixels held exactly as a whole percentage, rounded down, in whole numbers: a palette short
-// of a single pixel is not 100 %, and 290,000 of 1,000,000 is 29, where a share taken as a
-// fraction and multiplied by 100 would give 28.999... A skin without pixels is held whole.
-std::int64_t percentOf(std::int64_t held, std::int64_t total) {
-    return total == 0 ? 100 : held * 100 / total;
-}
-std::int64_t exactPercent(const JobOutcome& outcome) {
-    return percentOf(outcome.exactPixels, pixelsOf(outcome));
+int exactPercent(const JobOutcome& outcome) {
+    return percentHeld(outcome.exactPixels, pixelsOf(outcome));
 }
 
 QString marksText(const JobOutcome& outcome) {
@@ -72,7 +65,7 @@ QString jobLine(int finished, int total, const Job& job, const JobOutcome& outco
 
 QString paletteHint(const Job& job, const JobOutcome& outcome, int bits, bool dryRun) {
     if (!outcome.written || dryRun || bits != 8 || outcome.palette != PaletteKind::frequent ||
-        exactPercent(outcome) >= kHintBelowPercent)
+        exactPercent(outcome) >= kPerceptualAdviceBelowPercent)
         return {};
     return QStringLiteral("    only %1 % of the pixels of %2 keep their colour: --palette "
                           "perceptual saves a skin of many colours closer to the painting")

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/RunJob.h"
 
-#include "batch/ExactShare.h"
 #include "imaging/EightBitSkin.h"
+#include "imaging/ExactShare.h"
 #include "imaging/MarkBrightness.h"
 #include "imaging/PaintingChecks.h"
 #include "imaging/RankedPalette.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "batch/ExactShare.h"
+#include "imaging/ExactShare.h"
 
 #include "imaging/RankedPalette.h"
 
@@ -70,6 +70,18 @@ TEST(ExactShare, MatchesThePixelsCountedOneByOne) {
     const std::vector<TColor> withRare = rankedPalette(Tmakepalette(many, 1), painted);
     EXPECT_NE(std::ranges::find(withRare, rareB), withRare.end()) << "a painted colour is kept";
     EXPECT_EQ(pixelsHeldExactly(Tmakepalette(TBitmap(), 1), withRare), 0) << "no pixels";
+}
+
+// Whole percent rounded down in whole numbers: 29 of 100 pixels is 29 %, where 0.29 * 100 in
+// floating point falls just short of 29.
+TEST(ExactShare, PercentRoundsDownInWholeNumbers) {
+    const struct {
+        std::int64_t held, total;
+        int percent;
+    } cases[] = {{29, 100, 29}, {799, 1000, 79}, {999'999, 1'000'000, 99},
+                 {5, 5, 100},   {0, 7, 0},       {0, 0, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(percentHeld(c.held, c.total), c.percent) << c.held << " of " << c.total;
 }
 
 } // namespace

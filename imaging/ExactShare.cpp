@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "batch/ExactShare.h"
+#include "imaging/ExactShare.h"
 
 #include "imaging/RankedPalette.h"
 
