@@ -176,10 +176,12 @@ public:
     void peintlekill(int x, int y, TBitmap* bitmap);
     void zoompaint(int x, int y); // magnifies the view round (x, y) into zoombox
     void initshape();             // loads the style pictures, chooses the aligned one
-    void faitpalette();           // colour census + swatch picture for the palette window
+    // Colour census + swatch picture for the palette window; a census of the skin as it stands
+    // taken already, if given, takes the new one's place.
+    void faitpalette(std::unique_ptr<Tmakepalette> taken = nullptr);
 
 private:
-    // The save of savenewClick with a palette of the kind given.
+    // The save of savenewClick, its dialog offering the palette of the kind given.
     void saveSkin(PaletteKind kind);
 
     void setUpWindow();

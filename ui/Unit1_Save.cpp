@@ -9,6 +9,7 @@
 #include "imaging/SwatchPicture.h"
 #include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
+#include "ui/SaveChoice.h"
 #include "ui/palette.h"
 
 #include <algorithm>
@@ -66,18 +67,24 @@ void TForm1::saveSkin(PaletteKind kind) {
         sb->setPanelText(1, noSkinMessage());
         return;
     }
-    if (!SavePictureDialog1.execute(desktop, this)) return;
+    const auto census = std::make_shared<std::unique_ptr<Tmakepalette>>();
+    SavePictureDialog1.setChoice(paletteChoice(kind, *state.skin, state.paintedcolors, census));
+    const bool chosen = SavePictureDialog1.execute(desktop, this);
+    const PaletteKind palette = chosenPalette(*SavePictureDialog1.choice());
+    SavePictureDialog1.setChoice(std::nullopt); // it refers to the skin
+    if (!chosen) return;
     const QString name = savedSkinName(SavePictureDialog1.fileName());
 
     HourGlass hourGlass(desktop);
     showProgress();
     sb->setPanelText(0, QStringLiteral("detecting all colors..."));
     showProgress();
-    faitpalette();
+    // The census the dialog took, if it took one: the skin has not changed since.
+    faitpalette(std::move(*census));
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
     EightBitSave how;
-    how.kind = kind;
+    how.kind = palette;
     how.workers = workersWithAllCores(*state.skin);
     how.observer = files;
     how.paletteMade = [this] {
@@ -95,8 +102,10 @@ void TForm1::saveSkin(PaletteKind kind) {
     activateWindow();
 }
 
-void TForm1::faitpalette() {
-    state.palmaker = std::make_unique<Tmakepalette>(*state.skin, workersWithAllCores(*state.skin));
+void TForm1::faitpalette(std::unique_ptr<Tmakepalette> taken) {
+    state.palmaker =
+        taken ? std::move(taken)
+              : std::make_unique<Tmakepalette>(*state.skin, workersWithAllCores(*state.skin));
     palpicture = std::make_unique<TBitmap>();
     showpal->setSwatches(palpicture.get());
     showpal->couleurs->repaintNow();

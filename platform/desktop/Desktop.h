@@ -8,6 +8,7 @@
 // a test.
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -20,6 +21,18 @@ class TFileObserver;
 // ---- picture dialogs ----
 enum class TDialogKind { OpenPicture, SavePicture };
 
+// A choice among a few options that a picture dialog offers below the file name, with a line of
+// text beneath it that the program may first have to work out.
+struct TDialogChoice {
+    QString caption;     // "Palette"
+    QStringList options; // in the order shown
+    int chosen = 0;      // the option offered; after a run, the one chosen
+    QString note;        // shown as the dialog opens
+    // Works out the text that takes the note's place. It runs once the dialog is on the screen,
+    // so the dialog opens at once, and not at all when the dialog closes first.
+    std::function<QString()> noteLater;
+};
+
 // An open- or save-picture dialog. It remembers the file chosen last and offers it the next
 // time; it adds no extension and asks nothing before an existing file is chosen.
 class TPictureDialog {
@@ -28,7 +41,7 @@ public:
                             QString filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
 
     // Runs the dialog on the desktop; true when the user chose a file, which fileName() then
-    // gives.
+    // gives, and the option chosen is then choice()->chosen.
     bool execute(TDesktop& desktop, QWidget* parent);
 
     TDialogKind kind() const { return kind_; }
@@ -36,10 +49,19 @@ public:
     const QString& fileName() const { return fileName_; }
     void setFileName(const QString& fileName) { fileName_ = fileName; }
 
+    // The choice the dialog offers besides the file, if any.
+    const std::optional<TDialogChoice>& choice() const { return choice_; }
+    void setChoice(std::optional<TDialogChoice> choice) { choice_ = std::move(choice); }
+    // The desktop that runs the dialog keeps here the option chosen.
+    void setChosen(int option) {
+        if (choice_) choice_->chosen = option;
+    }
+
 private:
     TDialogKind kind_;
     QString filter_; // "description|pattern"
     QString fileName_;
+    std::optional<TDialogChoice> choice_;
 };
 
 // ---- message boxes ----
@@ -60,9 +82,9 @@ inline constexpr std::chrono::milliseconds kLauncherVerdictTime{5000};
 
 class TDesktop {
 public:
-    // The file the user chose in the dialog, which offers dialog.fileName(); nothing for a
-    // cancel.
-    virtual std::optional<QString> choosePicture(const TPictureDialog& dialog, QWidget* parent) = 0;
+    // The file the user chose in the dialog, which offers dialog.fileName() and its choice, if
+    // any, with the option chosen kept in the dialog; nothing for a cancel.
+    virtual std::optional<QString> choosePicture(TPictureDialog& dialog, QWidget* parent) = 0;
     // A modal box with one OK button.
     virtual void showMessage(const MessageBoxCall& call) = 0;
     // Opens a document with the program registered for it and returns without waiting.
@@ -73,6 +95,8 @@ public:
                               std::function<void()> onFailure) = 0;
     // The application-wide cursor; crDefault gives every window its own cursor back.
     virtual void setScreenCursor(TCursor cursor) = 0;
+    // Puts the text on the clipboard, for the user to paste elsewhere.
+    virtual void setClipboardText(const QString& text) = 0;
 
 protected:
     TDesktop() = default;
@@ -88,7 +112,7 @@ public:
     // The previews of the picture dialogs read their files with `previewReads` told.
     explicit TUserDesktop(TFileObserver* previewReads = nullptr);
 
-    std::optional<QString> choosePicture(const TPictureDialog& dialog, QWidget* parent) override;
+    std::optional<QString> choosePicture(TPictureDialog& dialog, QWidget* parent) override;
     void showMessage(const MessageBoxCall& call) override;
     // The document opens through the desktop's launcher: `onFailure` runs at once for a
     // missing file, later from the event loop when the launcher cannot start or ends in failure
@@ -100,6 +124,7 @@ public:
                       std::function<void()> onFailure) override;
     void setScreenCursor(TCursor cursor) override;
     TCursor screenCursor() const { return cursor_; }
+    void setClipboardText(const QString& text) override;
 
     // The launcher program to run, given the document's path as its one argument, and how
     // long its end counts; an empty name goes back to the platform's own way: "xdg-open", or

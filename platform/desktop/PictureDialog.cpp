@@ -2,10 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/DialogChoice.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/RegularFile.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,8 +17,8 @@
 namespace {
 
 constexpr int kPreviewSide = 160;
-// Larger pictures get no preview: a 2048 x 2048 skin still does, and decoding it takes a few
-// hundredths of a second and 16 MiB.
+// Larger pictures get no preview but a line that says so: a 2048 x 2048 skin still does, and
+// decoding it takes a few hundredths of a second and 16 MiB.
 constexpr qint64 kMaxPreviewPixels = 4 * 1024 * 1024;
 
 // "description|pattern|description|pattern..." as Qt's name filters, "description (patterns)".
@@ -34,26 +36,46 @@ QStringList nameFilters(const QString& filter) {
     return filters;
 }
 
-// The picture in a file, scaled down to the preview's size; a null pixmap when the file cannot
-// be read as a picture, for whatever reason, or holds more than kMaxPreviewPixels: the box is
-// small, and a picking click must cost little and never fail. The file is read the way a load
-// reads it, so a FIFO or a device is never opened for reading.
-QPixmap previewOf(const QString& path, TFileObserver* reads) {
+// What the preview shows of a file: the picture scaled down to the preview's size, or a line
+// of text, or nothing.
+struct Preview {
+    QPixmap picture;
+    QString text;
+};
+
+// The preview of a file: nothing when the file cannot be read as a picture, for whatever
+// reason, and only a line when it holds more than kMaxPreviewPixels: the box is small, and a
+// picking click must cost little and never fail. The file is read the way a load reads it, so
+// a FIFO or a device is never opened for reading.
+Preview previewOf(const QString& path, TFileObserver* reads) {
     if (path.isEmpty()) return {};
     try {
         TRegularFile file(path, reads);
         const QSize size = readBmpSize(file);
-        if (size.isEmpty() || qint64{size.width()} * size.height() > kMaxPreviewPixels) return {};
+        if (size.isEmpty()) return {};
+        if (qint64{size.width()} * size.height() > kMaxPreviewPixels)
+            return {{},
+                    QStringLiteral("too large to preview (%1 \u00D7 %2)")
+                        .arg(size.width())
+                        .arg(size.height())};
         if (!file.seek(0)) return {};
         TBitmap bitmap;
         bitmap.loadFromStream(file);
         if (bitmap.empty()) return {};
         const QImage picture = bitmap.image().convertToFormat(QImage::Format_RGB32);
-        return QPixmap::fromImage(picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio,
-                                                 Qt::SmoothTransformation));
+        return {QPixmap::fromImage(picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio,
+                                                  Qt::SmoothTransformation)),
+                {}};
     } catch (...) {
         return {};
     }
+}
+
+void show(QLabel* label, const Preview& preview) {
+    if (preview.picture.isNull())
+        label->setText(preview.text); // clears the picture too
+    else
+        label->setPixmap(preview.picture);
 }
 
 // A preview beside the file list that shows the picture of the file selected in it, at first
@@ -66,11 +88,12 @@ void addPreview(TDesktop& desktop, QFileDialog& dialog, const QString& initialFi
     preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedSize(kPreviewSide, kPreviewSide);
     preview->setAlignment(Qt::AlignCenter);
-    preview->setPixmap(previewOf(initialFile, reads));
+    preview->setWordWrap(true);
+    show(preview, previewOf(initialFile, reads));
     grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
                      [&desktop, preview, reads](const QString& path) {
-                         runHandler(desktop, [&] { preview->setPixmap(previewOf(path, reads)); });
+                         runHandler(desktop, [&] { show(preview, previewOf(path, reads)); });
                      });
 }
 
@@ -86,7 +109,7 @@ bool TPictureDialog::execute(TDesktop& desktop, QWidget* parent) {
     return true;
 }
 
-std::optional<QString> TUserDesktop::choosePicture(const TPictureDialog& picture, QWidget* parent) {
+std::optional<QString> TUserDesktop::choosePicture(TPictureDialog& picture, QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(nameFilters(picture.filter()));
@@ -104,9 +127,11 @@ std::optional<QString> TUserDesktop::choosePicture(const TPictureDialog& picture
         dialog.selectFile(last.absoluteFilePath());
     }
     addPreview(*this, dialog, picture.fileName(), previewReads_);
+    QComboBox* options = picture.choice() ? addChoice(*this, dialog, *picture.choice()) : nullptr;
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
+    if (options) picture.setChosen(options->currentIndex());
     return chosen.first();
 }

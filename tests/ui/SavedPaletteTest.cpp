@@ -2,11 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
 #include "imaging/PerceptualColor.h"
+#include "imaging/RankedPalette.h"
 #include "support/BmpFiles.h"
 #include "support/Pixels.h"
 
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -111,7 +114,44 @@ protected:
                 }
         return marks;
     }
+
+    // A 256 x 128 skin of soft gradients with grain: tens of thousands of colours.
+    static void writeGrainySkin(const QString& name, unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> grain(-6, 6);
+        writeBmp24(name, 256, 128, [&](int x, int y) {
+            return TColor::fromRgb(60 + x / 4 + grain(random), 90 + y / 2 + grain(random),
+                                   50 + grain(random));
+        });
+    }
+
+    // The texts panel 0 shows while `action` runs, each change once.
+    static std::vector<QString> panelTextsDuring(const std::function<void()>& action) {
+        std::vector<QString> texts;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (texts.empty() || texts.back() != Form1->sb->panelText(0))
+                texts.push_back(Form1->sb->panelText(0));
+        });
+        ticker.start(0);
+        action();
+        return texts;
+    }
 };
+
+// The texts of a save after a skin load, as they have always been.
+const std::vector<QString> kSaveTexts = {QStringLiteral("file loaded"),
+                                         QStringLiteral("detecting all colors..."),
+                                         QStringLiteral("creating new palette..."),
+                                         QStringLiteral("creating new 256 colors bitmap..."),
+                                         QStringLiteral("new 256 color palette.."),
+                                         QStringLiteral("file saved")};
+
+// A count with a comma between thousands.
+QString grouped(int n) {
+    return n < 1000 ? QString::number(n)
+                    : QStringLiteral("%1,%2").arg(n / 1000).arg(n % 1000, 3, 10, QLatin1Char('0'));
+}
 
 // Each case sets the skin and the painted colours as painting runs leave them, saves, and checks
 // the saved file's colour table and every pixel.
@@ -197,30 +237,13 @@ TEST_F(SavedPaletteTest, MarksPaintedThroughTheWindowKeepTheirColours) {
 // 8-bit file with every star pixel exact and the rest closer to the painting than the frequency
 // palette keeps it, and the skin is what the file holds.
 TEST_F(SavedPaletteTest, ThePerceptualMenuItemKeepsTheMarksExact) {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> grain(-6, 6);
-    writeBmp24(path("skin.bmp"), 256, 128, [&](int x, int y) {
-        return TColor::fromRgb(60 + x / 4 + grain(random), 90 + y / 2 + grain(random),
-                               50 + grain(random));
-    });
+    writeGrainySkin(path("skin.bmp"), 7);
     const TBitmap painted = paintStars(path("skin.bmp"));
 
-    std::vector<QString> texts;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (texts.empty() || texts.back() != Form1->sb->panelText(0))
-            texts.push_back(Form1->sb->panelText(0));
-    });
-    ticker.start(0);
     dialogAnswer = path("perceptual.bmp");
-    Form1->Saveperceptual1->trigger();
-    ticker.stop();
+    const std::vector<QString> texts = panelTextsDuring([] { Form1->Saveperceptual1->trigger(); });
     ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
-    EXPECT_EQ(texts, (std::vector<QString>{
-                         QStringLiteral("file loaded"), QStringLiteral("detecting all colors..."),
-                         QStringLiteral("creating new palette..."),
-                         QStringLiteral("creating new 256 colors bitmap..."),
-                         QStringLiteral("new 256 color palette.."), QStringLiteral("file saved")}));
+    EXPECT_EQ(texts, kSaveTexts);
     TBitmap file;
     file.loadFromFile(path("perceptual.bmp"));
     ASSERT_EQ(file.pixelFormat(), TPixelFormat::pf8bit);
@@ -245,6 +268,112 @@ TEST_F(SavedPaletteTest, ThePerceptualMenuItemKeepsTheMarksExact) {
         return sum;
     };
     EXPECT_LT(2 * error(file), error(frequent));
+}
+
+// The save dialog offers the palette the command names, with the other one to choose, and tells
+// how many colours the painted skin has and what share of its pixels the frequency palette
+// keeps exactly, suggesting the perceptual palette below 80 %. The save runs its usual steps with
+// the palette chosen.
+TEST_F(SavedPaletteTest, TheDialogOffersThePaletteAndTellsTheFrequencyPalettesExactShare) {
+    writeGrainySkin(path("grainy.bmp"), 11);
+    // One colour but for 480 specks of colours of their own.
+    writeBmp24(path("specks.bmp"), 256, 128, [](int x, int y) {
+        return x % 8 == 3 && y % 8 == 5 && y < 125 ? TColor(0x204060 + x * 128 + y)
+                                                   : TColor(0x405060);
+    });
+    const auto button = [] { QTest::mouseClick(Form1->savenew, Qt::LeftButton); };
+    const auto ctrlS = [] { QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier); };
+    const auto menuItem = [] { Form1->Saveperceptual1->trigger(); };
+    const struct {
+        const char* name;
+        const char* skin;
+        std::function<void()> open;
+        int offered;                   // 0 frequent, 1 perceptual
+        std::optional<int> choiceMade; // the option the user picks, if another
+        bool advises;
+        const char* saved;
+    } cases[] = {
+        {"the button, a grainy skin", "grainy.bmp", button, 0, {}, true, "frequent.bmp"},
+        {"Ctrl+S, a skin of one colour and specks",
+         "specks.bmp",
+         ctrlS,
+         0,
+         {},
+         false,
+         "specks.bmp"},
+        {"the menu item", "grainy.bmp", menuItem, 1, {}, true, "perceptual.bmp"},
+        {"the button, perceptual chosen", "grainy.bmp", button, 0, 1, true, "chosen.bmp"},
+        {"the menu item, frequent chosen", "grainy.bmp", menuItem, 1, 0, true, "chosen2.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TBitmap painted = paintStars(path(c.skin));
+        Form1->activateWindow(); // the palette window was raised by the last save
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+        desktop.dialogChoices.clear();
+        desktop.laterNotes.clear();
+        desktop.choiceAnswer = c.choiceMade;
+        dialogAnswer = path(c.saved);
+        EXPECT_EQ(panelTextsDuring(c.open), kSaveTexts);
+        ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+
+        ASSERT_EQ(desktop.dialogChoices.size(), 1u);
+        const std::optional<TDialogChoice>& offered = desktop.dialogChoices[0];
+        ASSERT_TRUE(offered);
+        EXPECT_EQ(offered->caption, QStringLiteral("Palette"));
+        EXPECT_EQ(offered->options,
+                  (QStringList{QStringLiteral("frequent"), QStringLiteral("perceptual")}));
+        EXPECT_EQ(offered->chosen, c.offered);
+        EXPECT_EQ(offered->note, QStringLiteral("counting the skin's colours..."));
+
+        // The figures counted pixel by pixel: the frequency palette holds the stars' colours
+        // and the skin's most frequent ones.
+        std::set<std::int32_t> colors;
+        for (const TColor color : pixelsOf(painted))
+            colors.insert(color.value());
+        const std::vector<TColor> frequency =
+            rankedPalette(Tmakepalette(painted, 1), Form1->state.paintedcolors);
+        std::int64_t exact = 0;
+        for (const TColor color : pixelsOf(painted))
+            exact += std::ranges::find(frequency, color) != frequency.end();
+        const int percent = static_cast<int>(exact * 100 / (256 * 128));
+        EXPECT_EQ(percent < 80, c.advises) << percent;
+        ASSERT_EQ(desktop.laterNotes.size(), 1u);
+        EXPECT_EQ(
+            desktop.laterNotes[0],
+            QStringLiteral("%1 colours: the frequency palette keeps %2 % of the pixels exact%3")
+                .arg(grouped(static_cast<int>(colors.size())))
+                .arg(percent)
+                .arg(c.advises ? "; the perceptual palette keeps the picture closer" : ""));
+    }
+    desktop.choiceAnswer.reset();
+    // What was chosen is what was written; the dialog offers the command's palette again.
+    EXPECT_EQ(fileBytes(path("chosen.bmp")), fileBytes(path("perceptual.bmp")));
+    EXPECT_EQ(fileBytes(path("chosen2.bmp")), fileBytes(path("frequent.bmp")));
+    EXPECT_NE(fileBytes(path("perceptual.bmp")), fileBytes(path("frequent.bmp")));
+}
+
+// The save shows, and builds its palette from, the census the dialog took: it counts the skin's
+// colours no more often than it did before the dialog told anything.
+TEST_F(SavedPaletteTest, TheSaveTakesTheCensusTheDialogTook) {
+    // Two pixels of each colour.
+    writeBmp24(path("skin.bmp"), 40, 30, [](int x, int y) { return TColor(x / 2 * 0x10101 + y); });
+    clickLoadSkin(path("skin.bmp"));
+    const std::int32_t colors = Tmakepalette(*Form1->state.skin, 1).Count();
+    std::vector<std::int32_t> shown; // the colours of each census the palette window is given
+    const TBitmap* lastSwatches = nullptr;
+    showpal->couleurs->setOnPaint([&] {
+        if (showpal->swatches() != lastSwatches) shown.push_back(Form1->state.palmaker->Count());
+        lastSwatches = showpal->swatches();
+        showpal->couleursPaint(showpal->couleurs);
+    });
+    // A colour the dialog's census cannot have seen, put in while the dialog is open.
+    desktop.whileOpen = [] { Form1->state.skin->setPixel(0, 0, TColor(0xABCDEF)); };
+    save(path("out.bmp"));
+    desktop.whileOpen = nullptr;
+    ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], colors);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -82,9 +84,69 @@ TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
     }
 }
 
+// A choice below the file type: its options with the one offered chosen, the note at first and
+// its later text once the dialog has been drawn; the option picked comes back with the file, and
+// a cancel leaves the choice as offered.
+TEST(PictureDialog, RealDialogOffersTheChoiceAndWorksOutTheNoteOnceShown) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TUserDesktop desktop;
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        TPictureDialog dialog(TDialogKind::SavePicture);
+        dialog.setFileName(folder.filePath(QStringLiteral("out.bmp")));
+        int worked = 0;
+        QString shownMeanwhile; // the note on the screen while the later text is worked out
+        dialog.setChoice(TDialogChoice{QStringLiteral("Palette"),
+                                       {QStringLiteral("one"), QStringLiteral("two")},
+                                       0,
+                                       QStringLiteral("counting..."),
+                                       [&] {
+                                           ++worked;
+                                           auto* open = QApplication::activeModalWidget();
+                                           auto* note = open ? open->findChild<QLabel*>(
+                                                                   QStringLiteral("choiceNote"))
+                                                             : nullptr;
+                                           if (note && note->isVisible())
+                                               shownMeanwhile = note->text();
+                                           return QStringLiteral("counted");
+                                       }});
+        bool looked = false;
+        whenModalOpens<QFileDialog>([&](QFileDialog& shown) {
+            looked = true;
+            auto* options = shown.findChild<QComboBox*>(QStringLiteral("choice"));
+            auto* note = shown.findChild<QLabel*>(QStringLiteral("choiceNote"));
+            ASSERT_NE(options, nullptr);
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(options->count(), 2);
+            EXPECT_EQ(options->itemText(1), QStringLiteral("two"));
+            EXPECT_EQ(options->currentIndex(), 0);
+            const QList<QLabel*> labels = shown.findChildren<QLabel*>();
+            const auto caption = std::find_if(labels.begin(), labels.end(), [&](QLabel* label) {
+                return label->buddy() == options;
+            });
+            ASSERT_NE(caption, labels.end());
+            EXPECT_EQ((*caption)->text(), QStringLiteral("Palette:"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return worked == 1; }));
+            EXPECT_EQ(shownMeanwhile, QStringLiteral("counting..."));
+            EXPECT_EQ(note->text(), QStringLiteral("counted"));
+            options->setCurrentIndex(1);
+            if (accept)
+                static_cast<QDialog&>(shown).accept();
+            else
+                shown.reject();
+        });
+        EXPECT_EQ(dialog.execute(desktop, nullptr), accept);
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(worked, 1);
+        ASSERT_TRUE(dialog.choice());
+        EXPECT_EQ(dialog.choice()->chosen, accept ? 1 : 0);
+    }
+}
+
 // The preview beside the file list shows a small picture, and quietly nothing for a file whose
-// read runs out of memory, a folder, or a picture too large to decode for a small box, of which
-// it reads the headers only. A remembered file that cannot be previewed keeps no dialog shut.
+// read runs out of memory or a folder; of a picture too large to decode for a small box it reads
+// the headers only and says so. A remembered file that cannot be previewed keeps no dialog shut.
 TEST(PictureDialog, PreviewShowsSmallPicturesAndGivesUpQuietlyOnAnythingElse) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -128,14 +190,24 @@ TEST(PictureDialog, PreviewShowsSmallPicturesAndGivesUpQuietlyOnAnythingElse) {
         auto* preview = shown.findChild<QLabel*>(QStringLiteral("preview"));
         ASSERT_NE(preview, nullptr);
         EXPECT_TRUE(preview->pixmap().isNull()) << "memory ran short";
+        EXPECT_EQ(preview->text(), QString());
         reads.onRead = [&](const QString& name, qint64 read) {
             bytesRead[name] = std::max(bytesRead[name], read);
         };
-        const std::pair<QString, bool> cases[] = {
-            {small, true}, {large, false}, {subfolder, false}, {small, true}};
-        for (const auto& [file, shows] : cases) {
-            emit shown.currentChanged(file);
-            EXPECT_EQ(!preview->pixmap().isNull(), shows) << file.toStdString();
+        const struct {
+            QString file;
+            bool picture;
+            QString text;
+        } cases[] = {
+            {small, true, {}},
+            {large, false, QStringLiteral("too large to preview (2049 \u00D7 2048)")},
+            {subfolder, false, {}},
+            {small, true, {}},
+        };
+        for (const auto& c : cases) {
+            emit shown.currentChanged(c.file);
+            EXPECT_EQ(!preview->pixmap().isNull(), c.picture) << c.file.toStdString();
+            EXPECT_EQ(preview->text(), c.text) << c.file.toStdString();
         }
         static_cast<QDialog&>(shown).reject();
     });
