@@ -8,6 +8,10 @@
 // loader's indirect functions, which only the Linux build has; elsewhere, and in the sanitizer
 // builds, the baseline alone.
 #include <QtGlobal>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
 
 #if defined(Q_OS_LINUX) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&      \
     !defined(__SANITIZE_ADDRESS__)
@@ -16,14 +20,47 @@
 #define GORVIK_WITH_POPCNT
 #endif
 
-// Whether code compiled for AVX2 is to run: the processor has it, and GORVIK_BASELINE_CPU is not
-// set in the environment, which keeps to the baseline code as on a processor without it (the
-// tests compare the two). Asked once for a pass over many pixels, not for each.
-inline bool avx2Wanted() {
+// The code a pass over many pixels runs: the baseline processor's, or code compiled for AVX2.
+enum class CpuCode { baseline, avx2 };
+
+inline bool processorHasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");
+    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
+}
+
+namespace cpudispatch {
+// -1: as the environment says; otherwise the CpuCode chosen by chooseCpuCode.
+inline std::atomic<int> chosen{-1};
+// How often each code was picked, by CpuCode.
+inline std::array<std::atomic<std::int64_t>, 2> picks{};
+} // namespace cpudispatch
+
+// Whether code compiled for AVX2 is to run: the processor has it, and GORVIK_BASELINE_CPU is not
+// set in the environment, which keeps to the baseline code as on a processor without it; or, once
+// chooseCpuCode has chosen, the code chosen where the processor can run it. Asked once for a pass
+// over many pixels, not for each.
+inline bool avx2Wanted() {
+    const int chosen = cpudispatch::chosen.load(std::memory_order_relaxed);
+    if (chosen >= 0) return chosen == static_cast<int>(CpuCode::avx2) && processorHasAvx2();
+    return processorHasAvx2() && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");
+}
+
+// Chooses the code to run whatever the environment says, or with none, leaves it to the
+// environment again; returns the choice it replaces. The tests compare the two codes with it.
+inline std::optional<CpuCode> chooseCpuCode(std::optional<CpuCode> code) {
+    const int before = cpudispatch::chosen.exchange(code ? static_cast<int>(*code) : -1);
+    return before < 0 ? std::nullopt : std::optional(static_cast<CpuCode>(before));
+}
+
+// Notes that a pass picked `code`, and how often each was picked, so the tests can tell that
+// both were run.
+inline void notePicked(CpuCode code) {
+    cpudispatch::picks[static_cast<std::size_t>(code)].fetch_add(1, std::memory_order_relaxed);
+}
+inline std::int64_t timesPicked(CpuCode code) {
+    return cpudispatch::picks[static_cast<std::size_t>(code)].load(std::memory_order_relaxed);
 }

@@ -436,12 +436,22 @@ __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
 
 BlockSearch blockSearch() {
 #ifdef GORVIK_AVX2_SEARCH
-    if (avx2Wanted()) return searchBlocksAvx2;
+    if (avx2Wanted()) {
+        notePicked(CpuCode::avx2);
+        return searchBlocksAvx2;
+    }
 #endif
+    notePicked(CpuCode::baseline);
     return searchBlocksBaseline;
 }
 
 } // namespace
+
+#ifdef GORVIK_AVX2_SEARCH
+const bool kNearestSearchHasAvx2 = true;
+#else
+const bool kNearestSearchHasAvx2 = false;
+#endif
 
 NearestPalette::NearestPalette(const std::vector<TColor>& palette, ColorSpace space)
     : space_(space) {

@@ -96,9 +96,19 @@ avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstS
 
 } // namespace
 
+#ifdef GORVIK_AVX2_PIXELS
+const bool kPixelsInRunHasAvx2 = true;
+#else
+const bool kPixelsInRunHasAvx2 = false;
+#endif
+
 PixelsInRun pixelsInRunHere() {
 #ifdef GORVIK_AVX2_PIXELS
-    if (avx2Wanted()) return avx2Pixels;
+    if (avx2Wanted()) {
+        notePicked(CpuCode::avx2);
+        return avx2Pixels;
+    }
 #endif
+    notePicked(CpuCode::baseline);
     return baselinePixels;
 }

@@ -3,6 +3,7 @@
 #include "imaging/NearestPalette.h"
 
 #include "imaging/PerceptualColor.h"
+#include "support/CpuCodes.h"
 
 #include <QList>
 #include <algorithm>
@@ -128,16 +129,17 @@ TEST(NearestPalette, TiesGoToTheLowestIndexOnEveryPath) {
         colors.push_back(TColor(std::uniform_int_distribution(0, 0xFFFFFF)(random)));
     const QList<QRgb> table = qtTable(palette);
     const NearestPalette nearest(palette);
-    for (const bool baseline : {false, true}) {
-        if (baseline) qputenv("GORVIK_BASELINE_CPU", "1");
+    for (const CpuCode code : cpuCodesHere()) {
+        SCOPED_TRACE(nameOf(code));
+        const ScopedCpuCode chosen(code);
+        const PicksOf picks(code);
         for (const int workers : {1, 3, 8}) {
             const std::vector<std::uint8_t> indices = nearest.indicesOf(colors, workers);
             for (std::size_t i = 0; i < colors.size(); ++i)
                 ASSERT_EQ(indices[i], nearestPaletteIndex(table, colors[i]))
-                    << (baseline ? "baseline, " : "") << workers << " workers, colour "
-                    << colors[i].value();
+                    << workers << " workers, colour " << colors[i].value();
         }
-        qunsetenv("GORVIK_BASELINE_CPU");
+        EXPECT_TRUE(picks.taken() || (code == CpuCode::avx2 && !kNearestSearchHasAvx2));
     }
 }
 

@@ -2,21 +2,27 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/PixelsInRun.h"
 
-#include "imaging/ColorTable.h"
+#include "support/CpuCodes.h"
 
-#include <QByteArray>
-#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
 namespace {
 
+// A colour's slot in the table, worked out here from its channels: the low four bits of red,
+// then the low four of blue, green, the high four of red, the high four of blue. Swapping the two
+// nibbles back, the colour of a slot is the slot of that slot.
+std::uint32_t slotOfColor(std::uint32_t color) {
+    const std::uint32_t red = color & 0xFF, green = color >> 8 & 0xFF, blue = color >> 16 & 0xFF;
+    return (red & 0xF) | (blue & 0xF) << 4 | green << 8 | (red >> 4) << 16 | (blue >> 4) << 20;
+}
+
 std::vector<std::uint32_t> placesInRun(const std::vector<std::uint32_t>& words,
                                        std::uint32_t firstSlot, std::uint32_t runSlots) {
     std::vector<std::uint32_t> places;
     for (std::uint32_t x = 0; x < words.size(); ++x) {
-        const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(words[x] & 0x00FFFFFFu);
+        const std::uint32_t slot = slotOfColor(words[x] & 0x00FFFFFFu);
         if (slot >= firstSlot && slot - firstSlot < runSlots) places.push_back(x);
     }
     return places;
@@ -33,10 +39,14 @@ TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
                                    {0x0ABCDE, 1},       {0x400000, 0},       {0, 1 << 24},
                                    {0x7FFF00, 0x800100}};
     std::mt19937 random(7);
-    for (const bool baseline : {false, true}) {
-        if (baseline) qputenv("GORVIK_BASELINE_CPU", "1");
-        const PixelsInRun pixelsInRun = pixelsInRunHere();
-        qunsetenv("GORVIK_BASELINE_CPU");
+    for (const CpuCode code : cpuCodesHere()) {
+        SCOPED_TRACE(nameOf(code));
+        const PicksOf picks(code);
+        const PixelsInRun pixelsInRun = [&] {
+            const ScopedCpuCode chosen(code);
+            return pixelsInRunHere();
+        }();
+        EXPECT_TRUE(picks.taken() || (code == CpuCode::avx2 && !kPixelsInRunHasAvx2));
         for (const Run& run : runs)
             for (std::uint32_t width = 0; width <= 41; ++width) {
                 std::vector<std::uint32_t> words(width);
@@ -44,9 +54,7 @@ TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
                     // Mostly colours near the run, so every group has pixels in and out of it.
                     const std::uint32_t near = run.firstSlot + random() % (run.runSlots + 3) - 1;
                     const std::uint32_t slot = (random() % 3 == 0 ? random() : near) & 0x00FFFFFFu;
-                    // slotOf is its own inverse: the colour of a slot is the slot of that slot.
-                    word = ColorTable<std::uint8_t>::slotOf(slot) |
-                           (random() % 2 == 0 ? 0xFF000000u : 0);
+                    word = slotOfColor(slot) | (random() % 2 == 0 ? 0xFF000000u : 0);
                 }
                 std::vector<std::uint32_t> places(width + kPixelsInRunSpare),
                     pickedSlots(places.size());
@@ -58,11 +66,9 @@ TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
                 const std::vector<std::uint32_t> expected =
                     placesInRun(words, run.firstSlot, run.runSlots);
                 ASSERT_EQ(places, expected)
-                    << (baseline ? "baseline, " : "") << "run " << run.firstSlot << "+"
-                    << run.runSlots << ", width " << width;
+                    << "run " << run.firstSlot << "+" << run.runSlots << ", width " << width;
                 for (std::size_t i = 0; i < picked; ++i)
-                    EXPECT_EQ(pickedSlots[i],
-                              ColorTable<std::uint8_t>::slotOf(words[expected[i]] & 0x00FFFFFFu));
+                    EXPECT_EQ(pickedSlots[i], slotOfColor(words[expected[i]] & 0x00FFFFFFu));
             }
     }
 }
