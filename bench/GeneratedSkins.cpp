@@ -47,12 +47,14 @@ std::vector<float> wave(Random& random, int size, float periods) {
     std::array<float, 3> phase{}, frequency{};
     for (int k = 0; k < 3; ++k) {
         phase[k] = random.uniform() * 6.2831853f;
-        frequency[k] = (periods * (k + 1) + random.uniform()) * 6.2831853f / size;
+        frequency[k] = (periods * static_cast<float>(k + 1) + random.uniform()) * 6.2831853f /
+                       static_cast<float>(size);
     }
     std::vector<float> values(static_cast<std::size_t>(size));
     for (int i = 0; i < size; ++i)
         for (int k = 0; k < 3; ++k)
-            values[i] += std::sin(i * frequency[k] + phase[k]) / (k + 1);
+            values[i] += std::sin(static_cast<float>(i) * frequency[k] + phase[k]) /
+                         static_cast<float>(k + 1);
     return values;
 }
 
@@ -60,7 +62,7 @@ std::vector<float> wave(Random& random, int size, float periods) {
 
 TBitmap generatedSkin(int side, double grain, std::uint64_t seed) {
     Random random(seed);
-    const float warp = 0.12f * side;
+    const float warp = 0.12f * static_cast<float>(side);
     const std::vector<float> warpXRow = wave(random, side, 1), warpXColumn = wave(random, side, 2);
     const std::vector<float> warpYRow = wave(random, side, 2), warpYColumn = wave(random, side, 1);
     const std::vector<float> blotchRow = wave(random, side, 3),
@@ -72,8 +74,8 @@ TBitmap generatedSkin(int side, double grain, std::uint64_t seed) {
     };
     std::vector<Seed> seeds;
     for (int i = 0; i < 9; ++i)
-        seeds.push_back(
-            {random.uniform() * side, random.uniform() * side, i < 6 ? i : random.below(6)});
+        seeds.push_back({random.uniform() * static_cast<float>(side),
+                         random.uniform() * static_cast<float>(side), i < 6 ? i : random.below(6)});
 
     // Shade factor per pixel before grain: panel lines darker, rivets lighter beside them.
     const int lineWidth = std::max(1, side / 1024);
@@ -102,10 +104,11 @@ TBitmap generatedSkin(int side, double grain, std::uint64_t seed) {
     skin.setSize(side, side);
     for (int y = 0; y < side; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(skin.ownPixels().scanLine(y));
-        const float gradient = 0.6f * (1.0f - 2.0f * y / side);
+        const float gradient =
+            0.6f * (1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(side));
         for (int x = 0; x < side; ++x) {
-            const float wx = x + warp * 0.5f * (warpXRow[y] + warpXColumn[x]);
-            const float wy = y + warp * 0.5f * (warpYRow[x] + warpYColumn[y]);
+            const float wx = static_cast<float>(x) + warp * 0.5f * (warpXRow[y] + warpXColumn[x]);
+            const float wy = static_cast<float>(y) + warp * 0.5f * (warpYRow[x] + warpYColumn[y]);
             int colour = 0;
             float nearest = 1e30f;
             for (const Seed& s : seeds) {

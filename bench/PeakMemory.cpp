@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     if (!error.isEmpty()) return fail(error);
     std::printf("load: peak %.0f MiB above the start (skin %d x %d, %.0f MiB of pixels)\n",
                 (peakResident() - before) / kMiB, form->state.skin->width(),
-                form->state.skin->height(), form->state.skin->image().sizeInBytes() / kMiB);
+                form->state.skin->height(),
+                static_cast<double>(form->state.skin->image().sizeInBytes()) / kMiB);
     if (command == QStringLiteral("census")) {
         resetPeak();
         const Tmakepalette census(*form->state.skin, workersWithAllCores(*form->state.skin));

@@ -57,7 +57,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         step();
-        milliseconds_[stage].push_back(timer.nsecsElapsed() / 1e6);
+        milliseconds_[stage].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         faults_[stage].push_back(static_cast<double>(minorFaults() - faults));
     }
 

@@ -38,8 +38,8 @@ void bindPaint(TForm1* form, TPaintBox* box, Handler handler) {
 
 } // namespace
 
-TForm1::TForm1(TDesktop& desktop, TFileObserver* files, QWidget* parent)
-    : QMainWindow(parent), desktop(desktop), files(files) {
+TForm1::TForm1(TDesktop& userDesktop, TFileObserver* fileObserver, QWidget* parent)
+    : QMainWindow(parent), desktop(userDesktop), files(fileObserver) {
     installFontSubstitutes();
     setUpWindow();
     createControls();

@@ -56,7 +56,8 @@ void packRow(const uchar* line, int width, int bitsPerPixel, qint64 stride, char
         const int mask = (1 << bitsPerPixel) - 1;
         const int perByte = 8 / bitsPerPixel;
         for (int x = 0; x < width; ++x)
-            dst[x / perByte] |= (line[x] & mask) << (8 - bitsPerPixel * (x % perByte + 1));
+            dst[x / perByte] |=
+                static_cast<uchar>((line[x] & mask) << (8 - bitsPerPixel * (x % perByte + 1)));
         break;
     }
     case 8:
@@ -98,7 +99,7 @@ void writeBmp(QIODevice& device, const QImage& image, TPixelFormat format) {
     header.i32(width);
     header.i32(height); // positive: bottom row first
     header.u16(1);
-    header.u16(bitCount);
+    header.u16(static_cast<quint16>(bitCount));
     header.u32(bmp::kRgb);
     header.u32(static_cast<quint32>(imageBytes));
     header.i32(bmp::kPixelsPerMetre);

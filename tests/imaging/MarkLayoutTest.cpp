@@ -81,13 +81,13 @@ TEST(MarkLayout, SameMarksOnTheSkinAsTheFullRun) {
     const QSize skin(40, 30);
     for (int round = 0; round < 2000; ++round) {
         MarkLayout layout;
-        layout.markWidth = 1 + random() % 9;
-        layout.markHeight = 1 + random() % 9;
+        layout.markWidth = 1 + static_cast<int>(random() % 9);
+        layout.markHeight = 1 + static_cast<int>(random() % 9);
         layout.startX = static_cast<int>(random() % 120) - 60;
         layout.startY = static_cast<int>(random() % 120) - 60;
-        layout.endX = layout.startX + layout.markWidth + 1 + random() % 50;
-        layout.endY = layout.startY + layout.markHeight + 1 + random() % 50;
-        layout.count = 1 + random() % 200;
+        layout.endX = layout.startX + layout.markWidth + 1 + static_cast<int>(random() % 50);
+        layout.endY = layout.startY + layout.markHeight + 1 + static_cast<int>(random() % 50);
+        layout.count = 1 + static_cast<int>(random() % 200);
         layout.reverse = random() % 2;
         layout.staggered = random() % 2;
         ASSERT_EQ(placed(layout, skin), referenceLayout(layout, skin)) << "round " << round;

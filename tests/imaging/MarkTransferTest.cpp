@@ -114,7 +114,7 @@ void referenceTransfer(TBitmap& skin, int x, int y, const TBitmap& mark, bool re
 TEST(MarkTransfer, SameAsThePixelByPixelStepsAtAndAcrossTheEdges) {
     std::mt19937 random(3);
     for (int round = 0; round < 300; ++round) {
-        const int w = 1 + random() % 9, h = 1 + random() % 7;
+        const int w = 1 + static_cast<int>(random() % 9), h = 1 + static_cast<int>(random() % 7);
         std::vector<std::vector<TColor>> rows(h, std::vector<TColor>(w));
         for (auto& row : rows)
             for (TColor& color : row)

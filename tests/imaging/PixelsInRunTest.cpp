@@ -52,8 +52,11 @@ TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
                 std::vector<std::uint32_t> words(width);
                 for (std::uint32_t& word : words) {
                     // Mostly colours near the run, so every group has pixels in and out of it.
-                    const std::uint32_t near = run.firstSlot + random() % (run.runSlots + 3) - 1;
-                    const std::uint32_t slot = (random() % 3 == 0 ? random() : near) & 0x00FFFFFFu;
+                    const auto near = static_cast<std::uint32_t>(run.firstSlot +
+                                                                 random() % (run.runSlots + 3) - 1);
+                    const auto slot =
+                        static_cast<std::uint32_t>(random() % 3 == 0 ? random() : near) &
+                        0x00FFFFFFu;
                     word = slotOfColor(slot) | (random() % 2 == 0 ? 0xFF000000u : 0);
                 }
                 std::vector<std::uint32_t> places(width + kPixelsInRunSpare),

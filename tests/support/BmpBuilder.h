@@ -22,9 +22,9 @@ struct BmpFields {
     quint32 compression = 0;
     quint32 colorsUsed = 0;
     // Written at the end of the first 40 header bytes: inside a larger header, after a 40-byte one.
-    std::vector<quint32> masks;
-    std::vector<QRgb> palette;      // 3-byte entries in a 12-byte header, 4-byte ones otherwise
-    std::optional<quint32> offBits; // right after the palette unless given
+    std::vector<quint32> masks{};
+    std::vector<QRgb> palette{};      // 3-byte entries in a 12-byte header, 4-byte ones otherwise
+    std::optional<quint32> offBits{}; // right after the palette unless given
     QByteArray pixels;
     quint32 imageSize = 0;     // the pixels' size as the header gives it
     qint32 pixelsPerMetre = 0; // both resolutions
@@ -71,9 +71,9 @@ inline QByteArray buildBmp(const BmpFields& f) {
         if (f.headerSize != 12) info.append('\0');
     }
 
-    const quint32 offBits = f.offBits.value_or(14 + info.size());
+    const quint32 offBits = f.offBits.value_or(static_cast<quint32>(14 + info.size()));
     QByteArray file = f.signature;
-    put<quint32>(file, 14 + info.size() + f.pixels.size());
+    put<quint32>(file, static_cast<quint32>(14 + info.size() + f.pixels.size()));
     put<quint32>(file, 0);
     put<quint32>(file, offBits);
     file += info;

@@ -70,7 +70,7 @@ TEST_F(TruncatedFileTest, EveryShortReadIsRefusedAndLeavesTheWork) {
         const char* file;
         qsizetype size;
         qsizetype firstWhole; // the shortest prefix that reads as the whole picture
-    } files[] = {
+    } truncated[] = {
         // headers, then three rows of 16 bytes: 15 of pixels and 1 of padding
         {"24.bmp", 54 + 3 * 16, 54 + 2 * 16 + 15},
         {"24-unpadded.bmp", 54 + 3 * 12, 54 + 3 * 12},
@@ -78,7 +78,7 @@ TEST_F(TruncatedFileTest, EveryShortReadIsRefusedAndLeavesTheWork) {
         {"8.bmp", 54 + 16 + 3 * 8, 54 + 16 + 2 * 8 + 5},
         {"rle8.bmp", 54 + 16 + kRle8.size(), 54 + 16 + kRle8.size()},
     };
-    for (const auto& f : files) {
+    for (const auto& f : truncated) {
         SCOPED_TRACE(f.file);
         const QByteArray whole = fileBytes(path(f.file));
         ASSERT_EQ(whole.size(), f.size);

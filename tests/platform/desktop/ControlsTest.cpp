@@ -137,9 +137,9 @@ TEST(Shape, OutlineIsABandOfThePenWidthInsideTheBounds) {
         std::string picture;
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 6; ++x) {
-                const TColor c = painted.pixel(x + 1, y + 1);
-                picture += c == clRed ? 'R' : c == clYellow ? 'Y' : '?';
-                EXPECT_EQ(fromQRgb(screen.pixel(x, y)), c) << x << "," << y;
+                const TColor p = painted.pixel(x + 1, y + 1);
+                picture += p == clRed ? 'R' : p == clYellow ? 'Y' : '?';
+                EXPECT_EQ(fromQRgb(screen.pixel(x, y)), p) << x << "," << y;
             }
             picture += '\n';
         }

@@ -141,7 +141,7 @@ TEST_F(FileSystemTest, SavingOverWhatIsNoRegularFileIsRefusedAndLeavesItAsItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!ownNode && ::geteuid() == 0 && c.file == device) continue; // see above
-        const QStringList files = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
         const Node target = nodeAt(c.file);
         const Node linked = nodeAt(QFileInfo(c.file).canonicalFilePath());
         dialogAnswer = c.file;
@@ -149,7 +149,7 @@ TEST_F(FileSystemTest, SavingOverWhatIsNoRegularFileIsRefusedAndLeavesItAsItWas)
         ASSERT_TRUE(refusedWith(notRegular(c.file)));
         EXPECT_EQ(nodeAt(c.file), target);
         EXPECT_EQ(nodeAt(QFileInfo(c.file).canonicalFilePath()), linked);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), files);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), entries);
         EXPECT_EQ(pixelsOf(*Form1->state.skin), skinPixels);
     }
 }
