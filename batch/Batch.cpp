@@ -80,8 +80,11 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
     CoreShare cores(usableCpuCount(), parallel, total);
     // Each worker takes the next job not yet taken; the lines come in the order jobs end.
     std::atomic<int> next = 0, written = 0;
+    // Each job thread keeps its tables and its workers' threads from one job to the next, and
+    // ends those threads itself before it ends.
     auto work = [&] {
         ColorScratch scratch;
+        WorkerSet workerSet(startThread);
         for (int index = next++; index < total; index = next++) {
             const Job& job = *jobs[static_cast<std::size_t>(index)];
             const std::int64_t pixels = skinPixels(job.skinPath);
@@ -90,7 +93,7 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
                 const std::lock_guard lock(dealing);
                 settings.cores = cores.take(pixels);
             }
-            const JobOutcome outcome = runJob(job, settings, scratch);
+            const JobOutcome outcome = runJob(job, settings, scratch, workerSet);
             {
                 const std::lock_guard lock(dealing);
                 cores.giveBack(settings.cores);
@@ -104,11 +107,9 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
                 paletteHint(job, outcome, options.bits, options.dryRun));
         }
     };
-    // Fewer workers where the system gives fewer threads; this thread is always one.
-    std::vector<std::jthread> workers = startThreads(
+    // Fewer job threads where the system gives fewer; this thread is always one.
+    runOnNewThreads(
         parallel, [&](int) { work(); }, startThread);
-    work();
-    workers.clear();
     return written;
 }
 

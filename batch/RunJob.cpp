@@ -63,7 +63,7 @@ PaintingRun runOf(const JobSettings& settings, std::int32_t count) {
 
 // The steps that can fail; the first failure is returned as a message, or raised.
 void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scratch,
-                  JobOutcome& outcome) {
+                  WorkerSet& workerSet, JobOutcome& outcome) {
     const std::optional<std::int32_t> count = markCountOf(job.settings.count);
     if (!count) {
         outcome.fault = countErrorMessage();
@@ -103,7 +103,8 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
     if (settings.bits == 24) {
         skin.saveToFile(job.outputPath, existing);
     } else {
-        const int workers = workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores);
+        const Workers workers(
+            workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores), workerSet);
         auto census = std::make_unique<const Tmakepalette>(skin, workers, &scratch);
         outcome.colorsKept = std::min(census->Count(), kRankedPaletteSize);
         outcome.palette = job.settings.palette;
@@ -123,7 +124,8 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
 
 } // namespace
 
-JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch) {
+JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch,
+                  WorkerSet& workers) {
     QElapsedTimer clock;
     clock.start();
     JobOutcome outcome;
@@ -132,7 +134,7 @@ JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scr
         return outcome;
     }
     try {
-        paintAndSave(job, settings, scratch, outcome);
+        paintAndSave(job, settings, scratch, workers, outcome);
     } catch (const EFileExists&) {
         outcome.fault = outputExistsMessage(job);
     } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class ColorScratch;
+class WorkerSet;
 
 struct RunSettings {
     int bits = 8;
@@ -32,5 +33,7 @@ struct JobOutcome {
 };
 
 // Never raises: every failure is the outcome's fault. The census and the 8-bit copy count in the
-// tables of `scratch`, which the thread keeps for its next job.
-JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch);
+// tables of `scratch` and share their work out to the threads of `workers`, which the job's
+// thread keeps for its next job.
+JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch,
+                  WorkerSet& workers);

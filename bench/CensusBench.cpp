@@ -13,7 +13,8 @@ namespace {
 // The census of a skin with the first ranks a save reads, with all cores or with one.
 void BM_Census(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
-    const int workers = state.range(0) == 0 ? workersWithAllCores(skin) : 1;
+    WorkerSet set;
+    const Workers workers(state.range(0) == 0 ? workersWithAllCores(skin) : 1, set);
     int colours = 0;
     for (auto _ : state) {
         const Tmakepalette census(skin, workers);
@@ -37,8 +38,10 @@ void BM_Rank(benchmark::State& state, const TBitmap& (*skinOf)()) {
 // The census alone with a given number of workers: how it scales with them.
 void BM_CensusWorkers(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
+    WorkerSet set;
     for (auto _ : state) {
-        const std::vector<TColorCount> colors = colorCensus(skin, static_cast<int>(state.range(0)));
+        const std::vector<TColorCount> colors =
+            colorCensus(skin, Workers(static_cast<int>(state.range(0)), set));
         benchmark::DoNotOptimize(colors.data());
     }
 }

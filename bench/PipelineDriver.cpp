@@ -86,19 +86,19 @@ private:
 // write, the read back and its conversion, the second census.
 void timeStages(const QString& in, const QString& out, int runs) {
     StageClock clock;
+    WorkerSet set;
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<TBitmap> skin;
         clock.time("load", [&] { skin = loadedSkin(in); });
+        const Workers workers(workersWithAllCores(*skin), set);
         std::optional<Tmakepalette> census;
-        clock.time("census+rank", [&] { census.emplace(*skin, workersWithAllCores(*skin)); });
+        clock.time("census+rank", [&] { census.emplace(*skin, workers); });
         TBitmap eightBit;
-        clock.time("nearest copy", [&] {
-            eightBit = eightBitSkin(*skin, *census, {}, workersWithAllCores(*skin));
-        });
+        clock.time("nearest copy", [&] { eightBit = eightBitSkin(*skin, *census, {}, workers); });
         clock.time("write", [&] { eightBit.saveToFile(out); });
         clock.time("read back", [&] { readSavedFileBack(out, eightBit, *skin); });
         clock.time("conversion", [&] { takeSavedPixels(*skin, eightBit); });
-        clock.time("second census", [&] { census.emplace(*skin, workersWithAllCores(*skin)); });
+        clock.time("second census", [&] { census.emplace(*skin, workers); });
     }
     clock.print();
 }
@@ -107,11 +107,13 @@ void timeStages(const QString& in, const QString& out, int runs) {
 // save with its read back, the census of the saved colours.
 void save(const QString& in, const QString& out) {
     const std::unique_ptr<TBitmap> skin = loadedSkin(in);
-    const Tmakepalette census(*skin, workersWithAllCores(*skin));
+    WorkerSet set;
+    const Workers workers(workersWithAllCores(*skin), set);
+    const Tmakepalette census(*skin, workers);
     EightBitSave how;
-    how.workers = workersWithAllCores(*skin);
+    how.workers = workers;
     saveEightBitSkin(*skin, census, {}, out, how);
-    const Tmakepalette saved(*skin, workersWithAllCores(*skin));
+    const Tmakepalette saved(*skin, workers);
 }
 
 } // namespace

@@ -37,13 +37,15 @@ const TBitmap& skin4096WithEveryColourShuffled() {
 // The 8-bit copy with the nearest colour of the ranked palette for every pixel.
 void BM_NearestCopy(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
-    const Tmakepalette census(skin, workersWithAllCores(skin));
+    WorkerSet set;
+    const Workers workers(workersWithAllCores(skin), set);
+    const Tmakepalette census(skin, workers);
     TBitmap indexed;
     indexed.setPixelFormat(TPixelFormat::pf8bit);
     indexed.setPalette(rankedPalette(census));
     indexed.setSize(skin.width(), skin.height());
     for (auto _ : state) {
-        copyNearest(skin, census, indexed, workersWithAllCores(skin));
+        copyNearest(skin, census, indexed, workers);
         benchmark::DoNotOptimize(indexed.image().constBits());
     }
 }
@@ -86,7 +88,8 @@ private:
 // The perceptual palette alone, with the nearest entry of every colour of the census.
 void BM_PerceptualPalette(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
-    const int workers = workersWithAllCores(skin);
+    WorkerSet set;
+    const Workers workers(workersWithAllCores(skin), set);
     const Tmakepalette census(skin, workers);
     for (auto _ : state)
         benchmark::DoNotOptimize(perceptualPalette(census, PaintedColors(), workers).colors);

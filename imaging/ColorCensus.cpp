@@ -89,20 +89,20 @@ constexpr std::uint32_t kFewBins = 4096;
 // The first bin of each worker's run, and kBins at the end: runs of about equally many pixels,
 // weighed on a sample of the rows (each band of rows by a worker of its own). Nothing when the
 // sample meets few bins, unless `evenIfFew`.
-std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, int workers,
+std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, Workers workers,
                                                   bool evenIfFew) {
-    std::vector<std::uint32_t> firstBin(static_cast<std::size_t>(workers) + 1, kBins);
+    std::vector<std::uint32_t> firstBin(static_cast<std::size_t>(workers.count) + 1, kBins);
     firstBin[0] = 0;
-    if (workers == 1) return firstBin;
+    if (workers.count == 1) return firstBin;
     // Buffers are made on this thread, here and below: the workers are new threads each time,
     // and what they allocate themselves stays with the allocator's arena of each thread.
-    std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(workers),
+    std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(workers.count),
                                                     std::vector<std::uint32_t>(kBins));
     runWorkers(workers, [&](int w) {
         std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(w)];
-        int first = bandStart(bitmap, w, workers);
+        int first = bandStart(bitmap, w, workers.count);
         first += (kWeighedRowStride - first % kWeighedRowStride) % kWeighedRowStride;
-        const int end = bandStart(bitmap, w + 1, workers);
+        const int end = bandStart(bitmap, w + 1, workers.count);
         for (int y = first; y < end; y += kWeighedRowStride)
             forEachColorRow(bitmap, y, y + 1, [&](int, const std::uint32_t* words, int width) {
                 for (int x = 0; x < width; ++x)
@@ -122,7 +122,7 @@ std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, int wor
     std::uint64_t before = 0;
     std::size_t next = 1;
     for (std::uint32_t bin = 0; bin < kBins && next < firstBin.size() - 1; ++bin) {
-        while (next < firstBin.size() - 1 && before >= all * next / workers)
+        while (next < firstBin.size() - 1 && before >= all * next / workers.count)
             firstBin[next++] = bin;
         before += total[bin];
     }
@@ -362,10 +362,10 @@ std::vector<Merged> mergeBands(std::vector<BandCensus>& bands, int merger) {
 
 // One list in scan order from lists in scan order (a power of two of them), merged two at a
 // time, the pairs of each round at once.
-std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
+std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists, Workers workers) {
     while (lists.size() > 1) {
         std::vector<std::vector<Merged>> next(lists.size() / 2);
-        runWorkers(static_cast<int>(next.size()), [&](int pair) {
+        runWorkers(workers.withCount(static_cast<int>(next.size())), [&](int pair) {
             const std::vector<Merged>& a = lists[2 * pair];
             const std::vector<Merged>& b = lists[2 * pair + 1];
             next[pair].resize(a.size() + b.size());
@@ -382,26 +382,26 @@ std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists) {
 // order, are merged last by position, so the result does not depend on the number of workers.
 // When a band has too many colours to list, each band instead passes over its rows again for
 // the colours it is the first to have, and the bands' results follow one another.
-std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers, ColorScratch& scratch,
+std::vector<TColorCount> bandCensus(const TBitmap& bitmap, Workers workers, ColorScratch& scratch,
                                     bool kept, std::size_t mostListed) {
-    workers = static_cast<int>(
-        std::bit_floor(static_cast<unsigned>(std::clamp(workers, 1, bitmap.height()))));
-    scratch.prepare(workers);
+    workers.count = static_cast<int>(
+        std::bit_floor(static_cast<unsigned>(std::clamp(workers.count, 1, bitmap.height()))));
+    scratch.prepare(workers.count);
     std::vector<BandCensus> bands;
-    bands.reserve(static_cast<std::size_t>(workers));
-    for (int b = 0; b < workers; ++b)
+    bands.reserve(static_cast<std::size_t>(workers.count));
+    for (int b = 0; b < workers.count; ++b)
         bands.emplace_back(scratch, b);
     runWorkers(workers, [&](int w) {
-        bands[w].count(bitmap, bandStart(bitmap, w, workers), bandStart(bitmap, w + 1, workers),
-                       workers, mostListed);
+        bands[w].count(bitmap, bandStart(bitmap, w, workers.count),
+                       bandStart(bitmap, w + 1, workers.count), workers.count, mostListed);
     });
     if (std::any_of(bands.begin(), bands.end(),
                     [](const BandCensus& band) { return band.overflowed(); })) {
-        std::vector<std::vector<TColorCount>> first(static_cast<std::size_t>(workers));
+        std::vector<std::vector<TColorCount>> first(static_cast<std::size_t>(workers.count));
         runWorkers(workers, [&](int w) {
             bands[w].dropLists();
-            first[w] = colorsFirstIn(bitmap, bands, w, bandStart(bitmap, w, workers),
-                                     bandStart(bitmap, w + 1, workers));
+            first[w] = colorsFirstIn(bitmap, bands, w, bandStart(bitmap, w, workers.count),
+                                     bandStart(bitmap, w + 1, workers.count));
         });
         bands.clear();
         // Without lists the colours each band met are not at hand: its tables go back instead.
@@ -417,12 +417,12 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, int workers, ColorScr
         }
         return colors;
     }
-    std::vector<std::vector<Merged>> merged(static_cast<std::size_t>(workers));
+    std::vector<std::vector<Merged>> merged(static_cast<std::size_t>(workers.count));
     runWorkers(workers, [&](int w) { merged[w] = mergeBands(bands, w); });
     if (kept) runWorkers(workers, [&](int w) { bands[w].clear(); });
     bands.clear();
 
-    const std::vector<Merged> all = mergeByPosition(std::move(merged));
+    const std::vector<Merged> all = mergeByPosition(std::move(merged), workers);
     std::vector<TColorCount> colors(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         colors[i] = {TColor(static_cast<std::int32_t>(colorOf(all[i].fresh))), all[i].count};
@@ -488,9 +488,9 @@ void placeInScanOrder(const std::vector<RunCensus>& runs, const ColorTable<std::
 // writing one stretch of positions, so the result does not depend on the number of workers.
 // Every worker reads the whole bitmap, which only pays with many colours: a bitmap whose
 // sample shows few is counted by bands.
-std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScratch* kept,
+std::vector<TColorCount> runCensus(const TBitmap& bitmap, Workers workers, ColorScratch* kept,
                                    CensusCounting counting) {
-    workers = std::clamp(workers, 1, 64);
+    workers.count = std::clamp(workers.count, 1, 64);
     std::optional<ColorScratch> own; // tables for this census alone, not worth clearing
     ColorScratch& scratch = kept ? *kept : own.emplace();
     if (counting == CensusCounting::byBands)
@@ -502,16 +502,16 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
     if (!colorRuns)
         return bandCensus(bitmap, workers, scratch, kept != nullptr, kMostListedPerBand);
     const std::vector<std::uint32_t>& firstBin = *colorRuns;
-    scratch.prepare(workers);
+    scratch.prepare(workers.count);
     ColorTable<std::uint8_t>& low = scratch.counts(0);
     const std::uint64_t pixels = std::uint64_t(bitmap.width()) * std::uint64_t(bitmap.height());
     std::vector<RunCensus> runs;
-    runs.reserve(static_cast<std::size_t>(workers));
-    for (int w = 0; w < workers; ++w)
+    runs.reserve(static_cast<std::size_t>(workers.count));
+    for (int w = 0; w < workers.count; ++w)
         runs.emplace_back(scratch, w);
     // Each worker's places and slots of a row's picked pixels.
     std::vector<std::vector<std::uint32_t>> rows(
-        static_cast<std::size_t>(2 * workers),
+        static_cast<std::size_t>(2 * workers.count),
         std::vector<std::uint32_t>(bitmap.width() + kPixelsInRunSpare));
     for (RunCensus& run : runs)
         run.reserve(pixels);
@@ -529,20 +529,20 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
     colors.resize(total);
     // Worker w writes the entries total * w / workers and on, whose colours the scan met first
     // from position from[w] on; its marks have a bit for each position of its stretch.
-    std::vector<std::uint64_t> from(static_cast<std::size_t>(workers) + 1);
-    std::vector<std::vector<std::uint64_t>> marks(static_cast<std::size_t>(workers));
-    std::vector<std::vector<std::uint32_t>> marksBefore(static_cast<std::size_t>(workers));
-    for (int w = 0; w <= workers; ++w)
-        from[w] =
-            positionWithColorsBefore(runs, total * static_cast<std::size_t>(w) / workers, pixels);
-    for (int w = 0; w < workers && workers > 1; ++w) {
+    std::vector<std::uint64_t> from(static_cast<std::size_t>(workers.count) + 1);
+    std::vector<std::vector<std::uint64_t>> marks(static_cast<std::size_t>(workers.count));
+    std::vector<std::vector<std::uint32_t>> marksBefore(static_cast<std::size_t>(workers.count));
+    for (int w = 0; w <= workers.count; ++w)
+        from[w] = positionWithColorsBefore(
+            runs, total * static_cast<std::size_t>(w) / workers.count, pixels);
+    for (int w = 0; w < workers.count && workers.count > 1; ++w) {
         marks[w].resize((from[w + 1] - from[w]) / 64 + 1);
         marksBefore[w].resize(marks[w].size());
     }
     runWorkers(workers, [&](int w) {
         placeInScanOrder(runs, low, from[w], from[w + 1],
-                         total * static_cast<std::size_t>(w) / workers, marks[w], marksBefore[w],
-                         colors);
+                         total * static_cast<std::size_t>(w) / workers.count, marks[w],
+                         marksBefore[w], colors);
     });
     if (kept)
         runWorkers(workers, [&](int w) {
@@ -553,7 +553,7 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, int workers, ColorScra
 
 } // namespace
 
-std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers, ColorScratch* kept,
+std::vector<TColorCount> colorCensus(const TBitmap& bitmap, Workers workers, ColorScratch* kept,
                                      CensusCounting counting) {
     if (bitmap.empty()) return {};
     try {

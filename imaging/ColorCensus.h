@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "imaging/Workers.h"
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
 
@@ -28,6 +29,6 @@ enum class CensusCounting {
 // them: rows from the top, each row from the left. `workers` threads (at most 64) share the
 // work; the result is the same for any number of them. With `scratch` the census counts in its
 // tables and leaves them cleared; without, in tables of its own.
-std::vector<TColorCount> colorCensus(const TBitmap& bitmap, int workers,
+std::vector<TColorCount> colorCensus(const TBitmap& bitmap, Workers workers,
                                      ColorScratch* scratch = nullptr,
                                      CensusCounting counting = CensusCounting::bySample);

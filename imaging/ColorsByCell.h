@@ -70,14 +70,14 @@ template <class T> struct UninitializedAllocator : std::allocator<T> {
 struct ColorsByCell {
     // `workers` threads share the work; the layout does not depend on their number.
     template <class Colors, class ColorOf>
-    ColorsByCell(const Colors& colors, ColorOf&& colorOf, int workers = 1)
+    ColorsByCell(const Colors& colors, ColorOf&& colorOf, Workers workers = {})
         : words(colorcells::kCells), colorsBefore(colorcells::kCells + 1) {
-        workers = std::max(workers, 1);
+        workers.count = std::max(workers.count, 1);
         const std::size_t size = std::size(colors);
-        std::vector<Part> parts(static_cast<std::size_t>(workers));
+        std::vector<Part> parts(static_cast<std::size_t>(workers.count));
         runWorkers(workers, [&](int w) {
-            const std::size_t first = size * static_cast<std::size_t>(w) / workers,
-                              end = size * static_cast<std::size_t>(w + 1) / workers;
+            const std::size_t first = size * static_cast<std::size_t>(w) / workers.count,
+                              end = size * static_cast<std::size_t>(w + 1) / workers.count;
             Part& part = parts[static_cast<std::size_t>(w)];
             part.start(end - first);
             for (std::size_t i = first; i < end; ++i)
@@ -150,9 +150,9 @@ private:
     };
 
     // Each worker merges and counts a run of blocks, then adds the colours of the runs before it.
-    void merge(const std::vector<Part>& parts, int workers) {
-        auto blocksOf = [&](int run) { return kBlocks * run / workers; };
-        std::vector<std::uint32_t> runColors(static_cast<std::size_t>(workers));
+    void merge(const std::vector<Part>& parts, Workers workers) {
+        auto blocksOf = [&](int run) { return kBlocks * run / workers.count; };
+        std::vector<std::uint32_t> runColors(static_cast<std::size_t>(workers.count));
         runWorkers(workers, [&](int w) {
             std::vector<const std::uint64_t*> from;
             std::uint32_t counted = 0;

@@ -32,8 +32,8 @@ std::vector<TColor> saveEightBitSkin(TBitmap& skin, const Tmakepalette& census,
 }
 
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
-                     int workers, ColorScratch* scratch, const std::function<void()>& paletteMade,
-                     PaletteKind kind) {
+                     Workers workers, ColorScratch* scratch,
+                     const std::function<void()>& paletteMade, PaletteKind kind) {
     PerceptualPalette perceptual;
     if (kind == PaletteKind::perceptual) perceptual = perceptualPalette(census, painted, workers);
     TBitmap indexed;

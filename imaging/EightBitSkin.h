@@ -7,6 +7,7 @@
 // batch tool both run it here; the window puts its status texts and palette window around it.
 
 #include "imaging/PaintedColors.h"
+#include "imaging/Workers.h"
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
 
@@ -29,7 +30,7 @@ QString savedSkinName(const QString& chosen);
 // How a save runs, besides what it saves.
 struct EightBitSave {
     PaletteKind kind = PaletteKind::frequent;
-    int workers = 1;                         // the threads the palette and the copy share out to
+    Workers workers;                         // the threads the palette and the copy share out to
     ColorScratch* scratch = nullptr;         // tables for the frequency palette's copy, when given
     TExisting existing = TExisting::Replace; // what becomes of a file that has the name
     // The skin becomes what the file holds, read back from it (the window, whose user works on
@@ -55,7 +56,7 @@ std::vector<TColor> saveEightBitSkin(TBitmap& skin, const Tmakepalette& census,
 // shared out to `workers` threads; the frequency palette's copy uses the tables of `scratch`
 // when given. `paletteMade` runs once the palette is made, before the pixels are copied.
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
-                     int workers, ColorScratch* scratch = nullptr,
+                     Workers workers, ColorScratch* scratch = nullptr,
                      const std::function<void()>& paletteMade = {},
                      PaletteKind kind = PaletteKind::frequent);
 

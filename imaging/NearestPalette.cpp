@@ -501,7 +501,7 @@ int NearestPalette::indexOf(TColor color) const {
 // `workers` threads share the cells, each writing the colours of its own cells only. A palette
 // without entries gives every colour index 0.
 void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
-                             int workers, const Places* places) const {
+                             Workers workers, const Places* places) const {
     if (x_.empty()) {
         for (int cell = 0; cell < kCells; ++cell)
             byCell.forEachColorOf(
@@ -524,7 +524,7 @@ void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t
 // The workers take blocks of cells one after another, as they finish: the blocks' costs differ
 // by far more than their colours.
 void NearestPalette::findInRgb(const std::uint64_t* cellsHeld, const std::uint64_t* colorBits,
-                               ColorTable<std::uint8_t>& found, int workers) const {
+                               ColorTable<std::uint8_t>& found, Workers workers) const {
     if (x_.empty()) return; // every colour keeps index 0
     EntryList entries;
     for (std::size_t e = 0; e < x_.size(); ++e) {
@@ -537,14 +537,14 @@ void NearestPalette::findInRgb(const std::uint64_t* cellsHeld, const std::uint64
     entries.fillLanes();
     const BlockSearch search = blockSearch();
     std::atomic<int> nextBlock = 0;
-    runWorkers(std::max(workers, 1),
+    runWorkers(workers.withCount(std::max(workers.count, 1)),
                [&](int) { search(entries, cellsHeld, colorBits, found, nextBlock); });
 }
 
 void NearestPalette::findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
-                                    int workers, const Places* places) const {
+                                    Workers workers, const Places* places) const {
     std::atomic<int> nextBlock = 0;
-    runWorkers(std::max(workers, 1), [&](int) {
+    runWorkers(workers.withCount(std::max(workers.count, 1)), [&](int) {
         CellSearch search(*this, byCell, places);
         for (int block; (block = nextBlock.fetch_add(1)) < kCells / kCellsPerBlock;) {
             for (int cell = block * kCellsPerBlock; cell < (block + 1) * kCellsPerBlock; ++cell) {
@@ -568,7 +568,7 @@ void NearestPalette::findOwnEntries(const ColorsByCell& byCell,
 }
 
 std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& colors,
-                                                    int workers) const {
+                                                    Workers workers) const {
     std::vector<std::uint8_t> result(colors.size());
     if (x_.empty()) return result;
     ColorTable<std::uint8_t> found;
@@ -581,7 +581,7 @@ std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& c
 }
 
 NearestTable::NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors,
-                           int workers, const std::vector<std::array<std::int32_t, 3>>* places)
+                           Workers workers, const std::vector<std::array<std::int32_t, 3>>* places)
     : byCell_(
           colors, [](const TColorCount& entry) { return colorOf(entry); }, workers) {
     nearest.findAll(byCell_, found_, workers, places);
@@ -595,11 +595,12 @@ std::array<std::int64_t, 256> NearestTable::pixelsPerEntry(const std::vector<TCo
 }
 
 void NearestTable::renumber(const std::array<std::uint8_t, 256>& newIndex,
-                            const std::vector<TColorCount>& colors, int workers) {
+                            const std::vector<TColorCount>& colors, Workers workers) {
     // The census's colours are distinct: each worker writes slots of its own.
     const auto size = static_cast<std::int64_t>(colors.size());
     runWorkers(workers, [&](int worker) {
-        for (std::int64_t i = size * worker / workers; i < size * (worker + 1) / workers; ++i) {
+        for (std::int64_t i = size * worker / workers.count;
+             i < size * (worker + 1) / workers.count; ++i) {
             std::uint8_t& index = found_[static_cast<std::uint32_t>(
                 colors[static_cast<std::size_t>(i)].color.value())];
             index = newIndex[index];
@@ -616,7 +617,8 @@ namespace {
 // afterwards, on this thread alone, each colour once.
 template <class Known>
 void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Known& known,
-                 bool fetchAhead, ColorTable<std::uint8_t>& found, TBitmap& indexed, int workers) {
+                 bool fetchAhead, ColorTable<std::uint8_t>& found, TBitmap& indexed,
+                 Workers workers) {
     // The rows are written through one pointer taken here: the workers must not each ask the
     // image for its rows, which would copy a shared image once per worker.
     QImage& out = indexed.ownPixels();
@@ -659,8 +661,8 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Kno
     };
     std::atomic<bool> lacking = false;
     runWorkers(workers, [&](int worker) {
-        if (copyBand(bandStart(source, worker, workers), bandStart(source, worker + 1, workers),
-                     false))
+        if (copyBand(bandStart(source, worker, workers.count),
+                     bandStart(source, worker + 1, workers.count), false))
             lacking = true;
     });
     if (lacking) {
@@ -672,17 +674,18 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Kno
 // The cells of the census's colours, by `workers` threads, each marking those of its part of
 // the list in cells of its own. A census of a quarter of all colours or more is taken to hold
 // every cell, which it nearly does.
-CellsHeld cellsHeldBy(const std::vector<TColorCount>& colors, int workers) {
+CellsHeld cellsHeldBy(const std::vector<TColorCount>& colors, Workers workers) {
     CellsHeld held;
     if (colors.size() >= (std::size_t(1) << 22)) {
         std::fill(held.words.begin(), held.words.end(), ~std::uint64_t{0});
         return held;
     }
-    std::vector<CellsHeld> parts(static_cast<std::size_t>(workers));
+    std::vector<CellsHeld> parts(static_cast<std::size_t>(workers.count));
     runWorkers(workers, [&](int w) {
         CellsHeld& part = parts[static_cast<std::size_t>(w)];
-        const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) / workers;
-        for (std::size_t i = colors.size() * static_cast<std::size_t>(w) / workers; i < end; ++i)
+        const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) / workers.count;
+        for (std::size_t i = colors.size() * static_cast<std::size_t>(w) / workers.count; i < end;
+             ++i)
             part.add(colors[i].color);
     });
     for (const CellsHeld& part : parts)
@@ -694,11 +697,12 @@ CellsHeld cellsHeldBy(const std::vector<TColorCount>& colors, int workers) {
 // Puts back to zero the entries a copy set, those of the cells `held` marks: the table's page of
 // each block that has one of them. The colours of a block fill the slots of one page
 // (ColorTable::slotOf), which a sweep zeroes faster than its colours one by one at random places.
-void clearFound(const CellsHeld& held, ColorTable<std::uint8_t>& found, int workers) {
+void clearFound(const CellsHeld& held, ColorTable<std::uint8_t>& found, Workers workers) {
     constexpr std::uint32_t kColorsPerBlock = kBlockSide * kBlockSide * kBlockSide;
     static_assert(ColorTable<std::uint8_t>::slotOf(0x0F0F0F) == kColorsPerBlock - 1);
     runWorkers(workers, [&](int w) {
-        for (int block = kBlocks * w / workers; block < kBlocks * (w + 1) / workers; ++block) {
+        for (int block = kBlocks * w / workers.count; block < kBlocks * (w + 1) / workers.count;
+             ++block) {
             if (held.words[static_cast<std::size_t>(block)] == 0) continue;
             const std::uint32_t first = slotOfCorner(cornerOf(block * kCellsPerBlock));
             found.zeroSlots(first, first + kColorsPerBlock);
@@ -709,21 +713,21 @@ void clearFound(const CellsHeld& held, ColorTable<std::uint8_t>& found, int work
 } // namespace
 
 void copyThrough(const TBitmap& source, const NearestPalette& nearest, NearestTable& table,
-                 TBitmap& indexed, int workers) {
+                 TBitmap& indexed, Workers workers) {
     assert(isPaletteFormat(indexed.pixelFormat()));
     assert(indexed.width() == source.width() && indexed.height() == source.height());
-    workers = std::clamp(workers, 1, std::max(source.height(), 1));
+    workers.count = std::clamp(workers.count, 1, std::max(source.height(), 1));
     const ColorsByCell& byCell = table.byCell_;
     copyIndices(
         source, nearest, [&](std::uint32_t color) { return byCell.has(color); },
         byCell.count() > kFetchAheadFrom, table.found_, indexed, workers);
 }
 
-void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
-                 ColorScratch* kept) {
+void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed,
+                 Workers workers, ColorScratch* kept) {
     assert(isPaletteFormat(indexed.pixelFormat()));
     assert(indexed.width() == source.width() && indexed.height() == source.height());
-    workers = std::clamp(workers, 1, std::max(source.height(), 1));
+    workers.count = std::clamp(workers.count, 1, std::max(source.height(), 1));
     const NearestPalette nearest(indexed.palette());
     // Every colour of each cell that holds a colour of the census has its entry found: a whole
     // cell costs the search no more than a few of its colours, and the copy then asks of a

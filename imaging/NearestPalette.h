@@ -39,12 +39,13 @@ public:
     // the colours searched, the list is sorted nearest first and a search stops at the first
     // entry farther from the box than the best found. `workers` threads share the blocks of
     // cells; the result does not depend on their number.
-    std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors, int workers = 1) const;
+    std::vector<std::uint8_t> indicesOf(const std::vector<TColor>& colors,
+                                        Workers workers = {}) const;
 
 private:
     friend class NearestTable;
     friend void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed,
-                            int workers, ColorScratch* scratch);
+                            Workers workers, ColorScratch* scratch);
     class CellSearch; // in the perceptual space
     struct Point {
         std::int32_t x, y, z;
@@ -54,15 +55,15 @@ private:
     using Places = std::vector<std::array<std::int32_t, 3>>;
     // Gives every colour of `byCell` the index of its nearest entry in `found`; `places` as for
     // NearestTable.
-    void findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
+    void findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, Workers workers,
                  const Places* places = nullptr) const;
     // In RGB: gives every colour of each cell that `cellsHeld` (a word for each block of cells,
     // a bit for each cell) marks, or only those of `colorBits` (ColorsByCell::words) when given,
     // the index of its nearest entry in `found`.
     void findInRgb(const std::uint64_t* cellsHeld, const std::uint64_t* colorBits,
-                   ColorTable<std::uint8_t>& found, int workers) const;
-    void findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, int workers,
-                        const Places* places) const;
+                   ColorTable<std::uint8_t>& found, Workers workers) const;
+    void findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
+                        Workers workers, const Places* places) const;
 
     // In the perceptual space: gives each colour of `byCell` that is an entry that entry in
     // `found`, where an entry of a colour sharing its place may have been found.
@@ -85,8 +86,8 @@ public:
     // `places`, when given, are the places of the colours in the perceptual space in the order
     // of ColorsByCell (cell by cell, each cell in the order of its bits), which the search
     // then need not work out again.
-    NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors, int workers,
-                 const std::vector<std::array<std::int32_t, 3>>* places = nullptr);
+    NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors,
+                 Workers workers, const std::vector<std::array<std::int32_t, 3>>* places = nullptr);
 
     // The index found for a colour of the census.
     std::uint8_t indexOf(TColor color) {
@@ -96,11 +97,11 @@ public:
     std::array<std::int64_t, 256> pixelsPerEntry(const std::vector<TColorCount>& colors);
     // Entry i becomes entry newIndex[i].
     void renumber(const std::array<std::uint8_t, 256>& newIndex,
-                  const std::vector<TColorCount>& colors, int workers);
+                  const std::vector<TColorCount>& colors, Workers workers);
 
 private:
     friend void copyThrough(const TBitmap& source, const NearestPalette& nearest,
-                            NearestTable& table, TBitmap& indexed, int workers);
+                            NearestTable& table, TBitmap& indexed, Workers workers);
 
     ColorsByCell byCell_;
     ColorTable<std::uint8_t> found_;
@@ -112,11 +113,11 @@ private:
 // that the census lacks searched when it is met. `workers` threads share the work; the result
 // does not depend on their number.
 void copyThrough(const TBitmap& source, const NearestPalette& nearest, NearestTable& table,
-                 TBitmap& indexed, int workers);
+                 TBitmap& indexed, Workers workers);
 
 // The same with the palette of `indexed` in RGB, the colours of `census`, the census of
 // `source`, searched together. `workers` threads share the work; the result does not depend on
 // their number. With `scratch` the copy finds the colours' entries in its table and leaves it
 // cleared; without, in a table of its own.
-void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed, int workers,
-                 ColorScratch* scratch = nullptr);
+void copyNearest(const TBitmap& source, const Tmakepalette& census, TBitmap& indexed,
+                 Workers workers, ColorScratch* scratch = nullptr);

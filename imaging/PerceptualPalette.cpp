@@ -70,14 +70,15 @@ std::size_t cellOrderOf(const ColorsByCell& byCell, TColor color) {
 // The census's colours laid out by cell, with the pixel count and the place of each colour in
 // cell order.
 struct CensusByCell {
-    CensusByCell(const std::vector<TColorCount>& colors, int workers)
+    CensusByCell(const std::vector<TColorCount>& colors, Workers workers)
         : byCell(
               colors, [](const TColorCount& entry) { return entry.color; }, workers),
           count(colors.size()), place(colors.size()) {
         // The colours are distinct: each worker writes places of its own.
         const auto size = static_cast<std::int64_t>(colors.size());
         runWorkers(workers, [&](int worker) {
-            for (std::int64_t i = size * worker / workers; i < size * (worker + 1) / workers; ++i) {
+            for (std::int64_t i = size * worker / workers.count;
+                 i < size * (worker + 1) / workers.count; ++i) {
                 const TColorCount& entry = colors[static_cast<std::size_t>(i)];
                 const std::size_t at = cellOrderOf(byCell, entry.color);
                 count[at] = entry.count;
@@ -125,14 +126,14 @@ int groupSide(const ColorsByCell& byCell) {
     return corners <= kMostPoints ? 2 : 4;
 }
 
-Points gatherPoints(const CensusByCell& census, int workers) {
+Points gatherPoints(const CensusByCell& census, Workers workers) {
     const ColorsByCell& byCell = census.byCell;
     const int side = groupSide(byCell);
-    std::vector<Points> parts(static_cast<std::size_t>(workers));
+    std::vector<Points> parts(static_cast<std::size_t>(workers.count));
     runWorkers(workers, [&](int worker) {
         Points& part = parts[static_cast<std::size_t>(worker)];
-        const int first = byCell.firstCellOf(worker, workers);
-        const int end = byCell.firstCellOf(worker + 1, workers);
+        const int first = byCell.firstCellOf(worker, workers.count);
+        const int end = byCell.firstCellOf(worker + 1, workers.count);
         const std::size_t expected = byCell.colorsBefore[static_cast<std::size_t>(end)] -
                                      byCell.colorsBefore[static_cast<std::size_t>(first)];
         const std::size_t room = side == 1 ? expected : expected / 2 + 1;
@@ -356,10 +357,10 @@ struct Entry {
 // weighted mean of its points.
 class Means {
 public:
-    Means(const Points& points, std::vector<Entry>& entries, int workers)
+    Means(const Points& points, std::vector<Entry>& entries, Workers workers)
         : points_(points), entries_(entries), workers_(workers), nearest_(points.size()),
           distance_(points.size()),
-          sums_(static_cast<std::size_t>(workers), std::vector<Moments>(entries.size())) {}
+          sums_(static_cast<std::size_t>(workers.count), std::vector<Moments>(entries.size())) {}
 
     void pass() {
         assign();
@@ -389,8 +390,8 @@ private:
         runWorkers(workers_, [&](int worker) {
             std::vector<Moments>& sums = sums_[static_cast<std::size_t>(worker)];
             std::fill(sums.begin(), sums.end(), Moments{});
-            for (std::int64_t i = size * worker / workers_; i < size * (worker + 1) / workers_;
-                 ++i) {
+            for (std::int64_t i = size * worker / workers_.count;
+                 i < size * (worker + 1) / workers_.count; ++i) {
                 const auto p = static_cast<std::size_t>(i);
                 const auto [entry, distance] =
                     nearestEntry(points_.place[p], assigned_ ? nearest_[p] : 0);
@@ -457,7 +458,7 @@ private:
 
     const Points& points_;
     std::vector<Entry>& entries_;
-    int workers_;
+    Workers workers_;
     std::vector<std::uint16_t> nearest_;
     std::vector<std::int64_t> distance_;
     std::vector<std::vector<Moments>> sums_;
@@ -497,16 +498,16 @@ void snap(const Points& points, const Means& means, std::vector<Entry>& entries)
 std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
                                 const std::vector<TColor>& colors,
                                 const std::vector<Place>& entryPlaces, std::size_t wanted,
-                                int workers) {
+                                Workers workers) {
     // (-error, -pixels of a colour at its entry's place, colour value)
     using Key = std::tuple<std::int64_t, std::int64_t, std::uint32_t>;
-    std::vector<std::vector<Key>> parts(static_cast<std::size_t>(workers));
+    std::vector<std::vector<Key>> parts(static_cast<std::size_t>(workers.count));
     const ColorsByCell& byCell = census.byCell;
     runWorkers(workers, [&](int worker) {
         std::vector<Key>& worst = parts[static_cast<std::size_t>(worker)];
         worst.reserve(wanted);
-        const int end = byCell.firstCellOf(worker + 1, workers);
-        for (int cell = byCell.firstCellOf(worker, workers); cell < end; ++cell) {
+        const int end = byCell.firstCellOf(worker + 1, workers.count);
+        for (int cell = byCell.firstCellOf(worker, workers.count); cell < end; ++cell) {
             std::size_t at = byCell.colorsBefore[static_cast<std::size_t>(cell)];
             byCell.forEachColorOf(cell, [&](TColor color) {
                 const std::uint8_t entry = table.indexOf(color);
@@ -554,7 +555,7 @@ bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
 // k-means passes and snapped. Fewer than 256 when the points lie in too few places.
 std::vector<TColor> fittedColors(const Tmakepalette& census,
                                  const std::vector<std::int32_t>& keptRanks,
-                                 const CensusByCell& byCell, int workers) {
+                                 const CensusByCell& byCell, Workers workers) {
     std::vector<Entry> entries;
     for (const std::int32_t rank : keptRanks) {
         const TColor color = census.ColorAt(rank);
@@ -584,13 +585,13 @@ std::vector<TColor> fittedColors(const Tmakepalette& census,
 } // namespace
 
 PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedColors& painted,
-                                    int workers) {
+                                    Workers workers) {
     PerceptualPalette result;
     if (census.Count() <= kRankedPaletteSize) {
         result.colors = rankedPalette(census, painted);
         return result;
     }
-    workers = std::max(workers, 1);
+    workers.count = std::max(workers.count, 1);
 
     const std::vector<std::int32_t> keptRanks = keptPaintedRanks(census, painted);
     const CensusByCell byCell(census.colors, workers);

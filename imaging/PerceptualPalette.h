@@ -9,6 +9,7 @@
 
 #include "imaging/NearestPalette.h"
 #include "imaging/PaintedColors.h"
+#include "imaging/Workers.h"
 #include "imaging/pal.h"
 #include "platform/image/Color.h"
 
@@ -52,4 +53,4 @@ struct PerceptualPalette {
 // Every painted colour the palette keeps, and every colour it holds, is written exactly.
 // `workers` threads share the work; the result does not depend on their number.
 PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedColors& painted,
-                                    int workers);
+                                    Workers workers);

@@ -4,14 +4,7 @@
 
 #include "platform/image/Threads.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <functional>
-#include <memory>
-#include <thread>
-#include <utility>
-#include <vector>
 
 class TBitmap;
 
@@ -25,42 +18,32 @@ int workersFor(std::int64_t pixels, int cores);
 // skin has: the caller chooses this, the pixel work never looks at the machine on its own.
 int workersWithAllCores(const TBitmap& bitmap);
 
-// The threads that run the tasks of runWorkers called on one thread, kept for its next call: a
-// thread started and ended for each call costs its start, and its end gives back the pages of
-// its stack, which interrupts every core that runs a thread of the process. Each calling
-// thread has threads of its own, started as its calls first need them (as many as the system
-// gives) and ended with it.
-class WorkerThreads {
-public:
-    static WorkerThreads& ofThisThread();
+// The threads one piece of pixel work shares out to: `count` tasks, task 0 on the calling
+// thread and the others on the kept threads of `set`, which the owner of the calling thread
+// made for it (a job thread of the batch tool, the window); with no set (a test, a one-off
+// measurement) on threads started for each call alone. A count alone converts to the latter.
+struct Workers {
+    Workers(int tasks = 1) : count(tasks) {} // NOLINT(google-explicit-constructor)
+    Workers(int tasks, WorkerSet& threads) : count(tasks), set(&threads) {}
 
-    WorkerThreads() = default;
-    WorkerThreads(const WorkerThreads&) = delete;
-    WorkerThreads& operator=(const WorkerThreads&) = delete;
-    ~WorkerThreads();
+    // The same set for another number of tasks.
+    Workers withCount(int tasks) const {
+        Workers other = *this;
+        other.count = tasks;
+        return other;
+    }
 
-    // Runs task(1) to task(count - 1) on kept threads and task(0) here, then here the tasks no
-    // thread took; returns when all have ended. The tasks must not raise.
-    void run(int count, const std::function<void(int)>& task);
-
-private:
-    struct Thread;
-    std::vector<std::shared_ptr<Thread>> threads_;
+    int count;
+    WorkerSet* set = nullptr;
 };
 
-// Runs task(0) to task(count - 1) at once, task(0) on the calling thread, and returns when all
-// have ended: on the threads the calling thread keeps, or with `start` on threads started
-// through it for this call alone. Where the system gives fewer threads, the calling thread runs
-// the tasks left over after its own, one after another: every task runs, only later. An
-// exception from a task is raised again here once every task has ended.
-template <class Task> void runWorkers(int count, Task&& task, const ThreadStart* start = nullptr) {
-    if (start)
-        runOnNewThreads(count, task, *start);
+// Runs task(0) to task(workers.count - 1) at once, task(0) on the calling thread, and returns
+// when all have ended. Where the system gives fewer threads, the calling thread runs the tasks
+// left over after its own, one after another: every task runs, only later. An exception from a
+// task is raised again here once every task has ended.
+template <class Task> void runWorkers(const Workers& workers, Task&& task) {
+    if (workers.set)
+        runOn(*workers.set, workers.count, task);
     else
-        runGuarded(count, task, [count](const std::function<void(int)>& guarded) {
-            WorkerThreads::ofThisThread().run(count, guarded);
-        });
-}
-template <class Task> void runWorkers(int count, Task&& task, const ThreadStart& start) {
-    runWorkers(count, std::forward<Task>(task), &start);
+        runOnNewThreads(workers.count, task);
 }

@@ -36,14 +36,15 @@ void RankedColors::allocate(std::size_t size) {
     size_ = size;
 }
 
-void RankedColors::assign(const std::vector<TColorCount>& census, int workers) {
+void RankedColors::assign(const std::vector<TColorCount>& census, Workers workers) {
     const std::scoped_lock lock(arranging_);
     allocate(census.size());
     // Each worker copies a stretch of whole huge pages, so that no two fault in the same one.
     const std::size_t perPage = kHugePageBytes / sizeof(TColorCount);
     const std::size_t pages = (census.size() + perPage - 1) / perPage;
-    const int copiers = static_cast<int>(std::clamp<std::size_t>(pages, 1, std::max(workers, 1)));
-    runWorkers(copiers, [&](int w) {
+    const int copiers =
+        static_cast<int>(std::clamp<std::size_t>(pages, 1, std::max(workers.count, 1)));
+    runWorkers(workers.withCount(copiers), [&](int w) {
         const std::size_t first = std::min(census.size(), pages * w / copiers * perPage);
         const std::size_t end = std::min(census.size(), pages * (w + 1) / copiers * perPage);
         std::uninitialized_copy(census.begin() + first, census.begin() + end,
@@ -66,14 +67,14 @@ void RankedColors::arrangeThrough(std::size_t wanted) const {
     arranged_.store(target, std::memory_order_release);
 }
 
-Tmakepalette::Tmakepalette(const TBitmap& bitmap, int workers, ColorScratch* scratch) {
+Tmakepalette::Tmakepalette(const TBitmap& bitmap, Workers workers, ColorScratch* scratch) {
     Census(bitmap, workers, scratch);
-    Rank();
+    ranked.assign(colors, workers);
 }
 
-void Tmakepalette::Census(const TBitmap& bitmap, int workers, ColorScratch* scratch) {
+void Tmakepalette::Census(const TBitmap& bitmap, Workers workers, ColorScratch* scratch) {
     colors = colorCensus(bitmap, workers, scratch);
-    workers_ = workers;
+    workers_ = workers.count;
 }
 
 void Tmakepalette::Rank() {

@@ -6,6 +6,7 @@
 // ranking, which the saves' palettes and the palette window are made from. It holds no window:
 // the palette window that shows the census as swatches is ui/palette.h.
 
+#include "imaging/Workers.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
 
@@ -45,7 +46,7 @@ public:
 
     // Starts the arrangement afresh from these entries in census order, copied by `workers`
     // threads.
-    void assign(const std::vector<TColorCount>& census, int workers = 1);
+    void assign(const std::vector<TColorCount>& census, Workers workers = {});
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -97,7 +98,7 @@ class Tmakepalette {
 public:
     // Takes the census of the bitmap with `workers` threads (in the tables of `scratch`, when
     // given), then ranks it. The bitmap is only read.
-    Tmakepalette(const TBitmap& bitmap, int workers, ColorScratch* scratch = nullptr);
+    Tmakepalette(const TBitmap& bitmap, Workers workers, ColorScratch* scratch = nullptr);
 
     // One entry per distinct colour, in the order the scan first meets it: rows from the top,
     // each row from the left.
@@ -107,7 +108,7 @@ public:
     RankedColors ranked;
 
     // Replaces `colors` by the census of the bitmap; leaves `ranked` alone.
-    void Census(const TBitmap& bitmap, int workers, ColorScratch* scratch = nullptr);
+    void Census(const TBitmap& bitmap, Workers workers, ColorScratch* scratch = nullptr);
     // Replaces `ranked` by the ranked copy of `colors`.
     void Rank();
 
@@ -116,5 +117,7 @@ public:
     std::int32_t Count() const { return static_cast<std::int32_t>(colors.size()); }
 
 private:
-    int workers_ = 1; // the census's, which the ranking's copy shares
+    // The census's number of workers, which a later Rank() shares out to on threads of its own:
+    // the census's set of threads may be gone by then.
+    int workers_ = 1;
 };

@@ -34,14 +34,14 @@ QString noteOf(const Tmakepalette& census, const PaintedColors& painted, std::in
 } // namespace
 
 TDialogChoice paletteChoice(PaletteKind kind, const TBitmap& skin, const PaintedColors& painted,
-                            const CensusSlot& census) {
+                            const CensusSlot& census, Workers workers) {
     TDialogChoice choice;
     choice.caption = QStringLiteral("Palette");
     choice.options = {QStringLiteral("frequent"), QStringLiteral("perceptual")};
     choice.chosen = static_cast<int>(std::ranges::find(kPalettes, kind) - std::begin(kPalettes));
     choice.note = QStringLiteral("counting the skin's colours...");
-    choice.noteLater = [&skin, &painted, census] {
-        *census = std::make_unique<Tmakepalette>(skin, workersWithAllCores(skin));
+    choice.noteLater = [&skin, &painted, census, workers] {
+        *census = std::make_unique<Tmakepalette>(skin, workers);
         return noteOf(**census, painted, std::int64_t{skin.width()} * skin.height());
     };
     return choice;

@@ -183,6 +183,8 @@ public:
 private:
     // The save of savenewClick, its dialog offering the palette of the kind given.
     void saveSkin(PaletteKind kind);
+    // The census's and the save's workers for a skin: every usable core, on the window's threads.
+    Workers skinWorkers(const TBitmap& skin);
 
     void setUpWindow();
     void createControls();
@@ -191,6 +193,10 @@ private:
     void bindEvents();
     void bindActivation();
     void bindWheel();
+
+    // The threads the census and the save share their work out to, kept from one to the next and
+    // ended with the window.
+    WorkerSet workers_;
 };
 
 // The main window, while there is one.

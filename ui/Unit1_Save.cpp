@@ -68,7 +68,8 @@ void TForm1::saveSkin(PaletteKind kind) {
         return;
     }
     const auto census = std::make_shared<std::unique_ptr<Tmakepalette>>();
-    SavePictureDialog1.setChoice(paletteChoice(kind, *state.skin, state.paintedcolors, census));
+    SavePictureDialog1.setChoice(
+        paletteChoice(kind, *state.skin, state.paintedcolors, census, skinWorkers(*state.skin)));
     const bool chosen = SavePictureDialog1.execute(desktop, this);
     const PaletteKind palette = chosenPalette(*SavePictureDialog1.choice());
     SavePictureDialog1.setChoice(std::nullopt); // it refers to the skin
@@ -85,7 +86,7 @@ void TForm1::saveSkin(PaletteKind kind) {
     showProgress();
     EightBitSave how;
     how.kind = palette;
-    how.workers = workersWithAllCores(*state.skin);
+    how.workers = skinWorkers(*state.skin);
     how.observer = files;
     how.paletteMade = [this] {
         sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
@@ -102,10 +103,13 @@ void TForm1::saveSkin(PaletteKind kind) {
     activateWindow();
 }
 
+Workers TForm1::skinWorkers(const TBitmap& skin) {
+    return Workers(workersWithAllCores(skin), workers_);
+}
+
 void TForm1::faitpalette(std::unique_ptr<Tmakepalette> taken) {
-    state.palmaker =
-        taken ? std::move(taken)
-              : std::make_unique<Tmakepalette>(*state.skin, workersWithAllCores(*state.skin));
+    state.palmaker = taken ? std::move(taken)
+                           : std::make_unique<Tmakepalette>(*state.skin, skinWorkers(*state.skin));
     palpicture = std::make_unique<TBitmap>();
     showpal->setSwatches(palpicture.get());
     showpal->couleurs->repaintNow();

@@ -57,14 +57,6 @@ bool isTerminal(std::FILE* stream) {
 #endif
 }
 
-void endToldThread(std::jthread& thread) {
-#ifdef Q_OS_WIN
-    thread.detach();
-#else
-    thread.join();
-#endif
-}
-
 std::optional<QString> fileIdentity(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
 #ifdef Q_OS_UNIX

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 // The number of CPUs this process may run on: its affinity mask where the system has one (a
 // process pinned with taskset to two cores gets 2, whatever the machine holds), else the
@@ -26,12 +25,6 @@ bool isTerminal(std::FILE* stream);
 // What tells an existing file from every other: the same for every path that reaches it, by
 // another spelling, a link or a hard link; nothing for a path where no file is.
 std::optional<QString> fileIdentity(const QString& path);
-
-// Waits for a thread that has been told to end, from a destructor that may run at the end of
-// the calling thread or of the process. Windows runs those under the loader lock, which the
-// thread needs to end: a join there never returns, so there the thread, told to end, ends on
-// its own (at the process's end the system stops it anyway).
-void endToldThread(std::jthread& thread);
 
 // Whether names that differ in case alone name one file, as on Windows.
 #ifdef Q_OS_WIN

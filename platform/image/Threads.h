@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,11 +15,33 @@
 using ThreadStart = std::function<std::jthread(std::function<void()> body)>;
 std::jthread startSystemThread(std::function<void()> body);
 
-// Starts threads running body(1), body(2) and so on up to body(count - 1), as many as the
-// system gives: after the first it refuses, no more are tried. Returns those started, the one
-// running body(i) at i - 1; the caller runs the bodies no thread took.
-std::vector<std::jthread> startThreads(int count, const std::function<void(int)>& body,
-                                       const ThreadStart& start = startSystemThread);
+// Threads kept to run the tasks of one call after another: a thread started and ended for each
+// call costs its start, and its end gives back the pages of its stack, which interrupts every
+// core that runs a thread of the process. The set belongs to one thread, which makes it, hands
+// it to the work it shares out, and destroys it before it ends itself: the destructor tells its
+// threads to end and joins them. Nothing of it is left to the end of a thread or of the process.
+// Its threads are started through `start` as calls first need them, as many as the system
+// gives; a call the system gave fewer threads to runs the tasks left over on the calling thread.
+class WorkerSet {
+public:
+    explicit WorkerSet(ThreadStart start = startSystemThread);
+    WorkerSet(const WorkerSet&) = delete;
+    WorkerSet& operator=(const WorkerSet&) = delete;
+    ~WorkerSet();
+
+    // Runs task(1) to task(count - 1) on kept threads and task(0) here, then here the tasks no
+    // thread took; returns when all have ended. The tasks must not raise.
+    void run(int count, const std::function<void(int)>& task);
+
+    // The threads started so far.
+    int threads() const { return static_cast<int>(threads_.size()); }
+
+private:
+    struct Thread;
+    ThreadStart start_;
+    std::vector<std::unique_ptr<Thread>> threads_;
+    std::atomic<bool> running_ = false;
+};
 
 // Runs `run(guarded)`, where guarded(i) runs task(i) and keeps what it raises, then raises again
 // the exception of the lowest i that raised one, once every task has ended.
@@ -35,16 +59,17 @@ template <class Task, class Run> void runGuarded(int count, Task&& task, Run&& r
         if (error) std::rethrow_exception(error);
 }
 
-// Runs task(0) to task(count - 1) at once, task(0) on the calling thread and the others on
-// threads started through `start` for this call alone; where the system gives fewer threads,
-// the calling thread runs the tasks left over after its own, one after another. An exception
-// from a task is raised again here once every task has ended, the lowest task's first.
+// Runs task(0) to task(count - 1) at once on the threads of `set`, task(0) on the calling
+// thread. An exception from a task is raised again here once every task has ended, the lowest
+// task's first.
+template <class Task> void runOn(WorkerSet& set, int count, Task&& task) {
+    runGuarded(count, task,
+               [&](const std::function<void(int)>& guarded) { set.run(count, guarded); });
+}
+
+// The same on threads started through `start` for this call alone.
 template <class Task>
 void runOnNewThreads(int count, Task&& task, const ThreadStart& start = startSystemThread) {
-    runGuarded(count, task, [&](const std::function<void(int)>& guarded) {
-        const std::vector<std::jthread> threads = startThreads(count, guarded, start);
-        guarded(0);
-        for (int index = static_cast<int>(threads.size()) + 1; index < count; ++index)
-            guarded(index);
-    });
+    WorkerSet set(start);
+    runOn(set, count, task);
 }

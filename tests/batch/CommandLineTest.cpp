@@ -3,15 +3,20 @@
 #include "BatchProgram.h"
 #include "batch/Batch.h"
 #include "platform/image/Bitmap.h"
+#include "platform/image/OperatingSystem.h"
 #include "support/BmpFiles.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -285,7 +290,7 @@ TEST_F(CommandLineTest, JobsRunOnTheThreadsTheSystemGives) {
         SCOPED_TRACE(allowed);
         const QString out = QStringLiteral("out%1").arg(allowed);
         ASSERT_TRUE(QDir(dir.path()).mkdir(out));
-        auto started = std::make_shared<int>(0);
+        auto started = std::make_shared<std::atomic<int>>(0);
         const ThreadStart refusing = [started, allowed](std::function<void()> body) {
             if ((*started)++ >= allowed)
                 throw std::system_error(
@@ -299,6 +304,68 @@ TEST_F(CommandLineTest, JobsRunOnTheThreadsTheSystemGives) {
         EXPECT_EQ(status, kAllWritten);
         EXPECT_EQ(filesIn(out).size(), 8u);
     }
+}
+
+// Starts threads as the system does and notes, for each thread started through it, whether any
+// thread that one started itself was still running when it ended.
+class OwnedThreads {
+public:
+    ThreadStart start() {
+        return [this](std::function<void()> body) {
+            const std::thread::id parent = std::this_thread::get_id();
+            {
+                const std::lock_guard lock(mutex_);
+                ++running_[parent];
+                ++started_;
+            }
+            return std::jthread([this, parent, body = std::move(body)] {
+                body();
+                const std::lock_guard lock(mutex_);
+                if (running_[std::this_thread::get_id()] != 0) ++endedBeforeTheirOwn_;
+                --running_[parent];
+            });
+        };
+    }
+    int started() const { return started_; }
+    // Threads that ended while threads they had started were still running.
+    int endedBeforeTheirOwn() const { return endedBeforeTheirOwn_; }
+    int runningStartedBy(std::thread::id thread) {
+        const std::lock_guard lock(mutex_);
+        return running_[thread];
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::thread::id, int> running_;
+    int started_ = 0, endedBeforeTheirOwn_ = 0;
+};
+
+// Each job thread ends the threads its pixel work shared out to before it ends itself, and the
+// run ends every thread it started before it returns; none is left to the end of a thread.
+TEST_F(CommandLineTest, EveryJobThreadEndsItsWorkersBeforeItEnds) {
+    QByteArray csv = "skin,count\n";
+    for (int i = 0; i < 6; ++i) {
+        const QString skin = QStringLiteral("big%1.bmp").arg(i);
+        writeBmp24(path(skin), 1024, 1024, [i](int x, int y) { return patternColor(x + i, y); });
+        csv += (skin + QStringLiteral(",2\n")).toUtf8();
+    }
+    ASSERT_TRUE(writeBytes(path("squadron.csv"), csv));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    OwnedThreads threads;
+    const int status =
+        runBatch({"--jobs", path("squadron.csv"), "--mark", path("mark.bmp"), "--from", "1,1",
+                  "--to", "39,29", "-j", "3", "--quiet", "--out-dir", path("out")},
+                 threads.start());
+    EXPECT_EQ(status, kAllWritten);
+    EXPECT_EQ(filesIn("out").size(), 6u);
+    EXPECT_EQ(threads.endedBeforeTheirOwn(), 0);
+    EXPECT_EQ(threads.runningStartedBy(std::this_thread::get_id()), 0);
+    // Two job threads beside this one, and with a core or more to spare for each of the three
+    // jobs at once their workers too.
+    if (usableCpuCount() >= 6)
+        EXPECT_GT(threads.started(), 2);
+    else
+        EXPECT_GE(threads.started(), 2);
 }
 
 // The share of the painted skin's pixels whose colour the file's palette holds, in whole

@@ -7,12 +7,14 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -53,12 +55,14 @@ TEST(Workers, CountFollowsTheCpusTheThreadMayRunOn) {
 }
 
 // The threads kept from one call to the next run every task once, each with its own number, and
-// a task's exception is raised by the call once all have ended, the threads serving on.
+// a task's exception is raised by the call once all have ended, the threads serving on. A set
+// starts no more threads than its largest call needs.
 TEST(Workers, KeptThreadsRunEveryTaskOnceAndPassAnErrorOn) {
+    WorkerSet set;
     for (int count : {1, 4, 2, 7, 7}) {
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
         std::vector<std::thread::id> threads(static_cast<std::size_t>(count));
-        runWorkers(count, [&](int w) {
+        runWorkers(Workers(count, set), [&](int w) {
             ++runs[static_cast<std::size_t>(w)];
             threads[static_cast<std::size_t>(w)] = std::this_thread::get_id();
         });
@@ -69,7 +73,7 @@ TEST(Workers, KeptThreadsRunEveryTaskOnceAndPassAnErrorOn) {
         EXPECT_EQ(std::unique(threads.begin(), threads.end()), threads.end());
 
         std::atomic<int> ended = 0;
-        EXPECT_THROW(runWorkers(count,
+        EXPECT_THROW(runWorkers(Workers(count, set),
                                 [&](int w) {
                                     ++ended;
                                     if (w == count - 1) throw std::runtime_error("task failed");
@@ -77,6 +81,7 @@ TEST(Workers, KeptThreadsRunEveryTaskOnceAndPassAnErrorOn) {
                      std::runtime_error);
         EXPECT_EQ(ended, count);
     }
+    EXPECT_EQ(set.threads(), 6);
 }
 
 TEST(Workers, OneACoreUpToEightAsTheImageRepaysThem) {
@@ -107,31 +112,75 @@ ThreadStart failingAfter(int allowed) {
 }
 
 // Where the system gives fewer threads than asked for, or none, every task still runs once,
-// and an error from one still reaches the caller.
+// and an error from one still reaches the caller: on a kept set (asked again on its next call)
+// and on threads started for one call.
 TEST(Workers, TasksNoThreadTookRunOnTheCallingThread) {
-    for (int allowed : {0, 1, 3, 7}) {
-        SCOPED_TRACE(allowed);
-        std::vector<int> runs(8);
-        std::vector<std::thread::id> ranOn(8);
-        runWorkers(
-            8,
-            [&](int task) {
+    const auto kept = [](int allowed, const std::function<void(int)>& task) {
+        WorkerSet set(failingAfter(allowed));
+        runWorkers(Workers(8, set), task);
+        runWorkers(Workers(8, set), task);
+        return 2;
+    };
+    const auto oneCall = [](int allowed, const std::function<void(int)>& task) {
+        runOnNewThreads(8, task, failingAfter(allowed));
+        return 1;
+    };
+    const std::pair<const char*, std::function<int(int, const std::function<void(int)>&)>>
+        facilities[] = {{"kept", kept}, {"one call", oneCall}};
+    for (const auto& [name, run] : facilities)
+        for (int allowed : {0, 1, 3, 7}) {
+            SCOPED_TRACE(testing::Message() << name << ", " << allowed << " threads given");
+            std::vector<std::atomic<int>> runs(8);
+            std::vector<std::atomic<int>> onCaller(8);
+            const std::thread::id caller = std::this_thread::get_id();
+            const int calls = run(allowed, [&](int task) {
                 ++runs[static_cast<std::size_t>(task)];
-                ranOn[static_cast<std::size_t>(task)] = std::this_thread::get_id();
-            },
-            failingAfter(allowed));
-        EXPECT_EQ(runs, std::vector<int>(8, 1));
-        const auto onCaller = std::count(ranOn.begin(), ranOn.end(), std::this_thread::get_id());
-        EXPECT_EQ(onCaller, 8 - allowed);
+                if (std::this_thread::get_id() == caller)
+                    ++onCaller[static_cast<std::size_t>(task)];
+            });
+            int ranOnCaller = 0;
+            for (std::size_t task = 0; task < 8; ++task) {
+                EXPECT_EQ(runs[task], calls) << "task " << task;
+                ranOnCaller += onCaller[task];
+            }
+            EXPECT_EQ(ranOnCaller, calls * (8 - allowed));
 
-        EXPECT_THROW(runWorkers(
-                         8,
-                         [](int task) {
-                             if (task == 7) throw std::runtime_error("task 7");
-                         },
-                         failingAfter(allowed)),
-                     std::runtime_error);
+            EXPECT_THROW(run(allowed,
+                             [](int task) {
+                                 if (task == 7) throw std::runtime_error("task 7");
+                             }),
+                         std::runtime_error);
+        }
+}
+
+// Each owner of a set (a job thread) ends with every thread of its set already ended: the set's
+// threads are joined when the owner destroys it, not left to the end of the owner's thread.
+TEST(Workers, ASetsThreadsHaveEndedOnceItsOwnerDestroysIt) {
+    constexpr int kOwners = 24, kAtOnce = 6;
+    std::atomic<int> leftRunning = 0, started = 0;
+    auto owner = [&] {
+        auto running = std::make_shared<std::atomic<int>>(0);
+        {
+            WorkerSet set([&started, running](std::function<void()> body) {
+                ++*running;
+                ++started;
+                return std::jthread([running, body = std::move(body)] {
+                    body();
+                    --*running;
+                });
+            });
+            for (int job = 0; job < 3; ++job)
+                runWorkers(Workers(4, set), [](int) {});
+        }
+        leftRunning += *running;
+    };
+    for (int round = 0; round < kOwners / kAtOnce; ++round) {
+        std::vector<std::jthread> owners;
+        for (int i = 0; i < kAtOnce; ++i)
+            owners.emplace_back(owner);
     }
+    EXPECT_EQ(leftRunning, 0);
+    EXPECT_EQ(started, kOwners * 3); // each set kept its three threads for its three calls
 }
 
 } // namespace
