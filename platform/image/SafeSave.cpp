@@ -4,7 +4,11 @@
 
 #include "platform/image/Errors.h"
 #include "platform/image/FileObserver.h"
+#include "platform/image/InPlaceSave.h"
 #include "platform/image/RegularFile.h"
+#include "platform/image/SaveErrors.h"
+#include "platform/image/SaveLeftovers.h"
+#include "platform/image/SystemFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,7 +18,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -28,33 +32,6 @@
 #endif
 
 namespace {
-
-EPlatformError cannotCreate(const QString& fileName, const QString& reason) {
-    return EPlatformError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(nativeFileName(fileName), reason));
-}
-
-EPlatformError cannotWrite(const QString& fileName, const QString& reason) {
-    return EPlatformError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(nativeFileName(fileName), reason));
-}
-
-// Why the system refused a write to the file, else `otherwise`. Qt keeps the system's reason
-// only for a write that fails outright; one that the system cuts short after some bytes (a full
-// disk, the file size limit) leaves "Unknown error". Writing on from there fails at once and
-// records the reason. The file is abandoned afterwards, or is already incomplete where it was
-// written in place, so the byte this adds does no harm.
-QString systemReason(QFileDevice& file, const QString& otherwise) {
-    const QString unknown = QFile().errorString();
-    const auto known = [&] {
-        return file.error() != QFileDevice::NoError && file.errorString() != unknown;
-    };
-    if (!known()) {
-        file.write("", 1);
-        file.flush();
-    }
-    return known() ? file.errorString() : otherwise;
-}
 
 QString folderOf(const QString& fileName) {
     return QFileInfo(fileName).absolutePath();
@@ -98,86 +75,40 @@ const wchar_t* wide(const QString& text) {
     return reinterpret_cast<const wchar_t*>(text.utf16());
 }
 
-// Reserves the space for `size` bytes of the file, so that writing them cannot run out of it.
-QString reserveSpace(QFile& file, qint64 size) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    FILE_ALLOCATION_INFO allocation{};
-    allocation.AllocationSize.QuadPart = size;
-    if (!SetFileInformationByHandle(handle, FileAllocationInfo, &allocation, sizeof allocation))
-        return qt_error_string(static_cast<int>(GetLastError()));
-    return {};
-}
-
-// Opens the existing file for writing without emptying it; the reason where it cannot.
-QString openWithoutTruncating(QFile& file) {
-    return file.open(QIODevice::ReadWrite) ? QString() : file.errorString();
-}
-
-#else
-
-// Reserves the space for `size` bytes of the file, so that writing them cannot run out of it.
-// A file system that cannot reserve (nor have the C library do it by writing) says nothing
-// beforehand: the file is then written as before.
-QString reserveSpace(QFile& file, qint64 size) {
-    const int error = ::posix_fallocate(file.handle(), 0, size);
-    if (error == 0 || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == EBADF)
-        return {};
-    return qt_error_string(error);
-}
-
-// Opens the existing file for writing without emptying it, for reading too where allowed (the
-// C library's reservation reads what it would otherwise write over); the reason where it cannot.
-QString openWithoutTruncating(QFile& file) {
-    const QByteArray path = QFile::encodeName(file.fileName());
-    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return qt_error_string(errno);
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return file.errorString();
-    }
-    return {};
-}
-
 #endif
-
-// Writes the whole encoded file over the target where it stands, once the space for it is
-// reserved: where it cannot be had, the target stays as it was. Only a write that fails after
-// that (an input/output error, a file system that cannot reserve) leaves it incomplete.
-void writeInPlace(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    if (const QString refused = openWithoutTruncating(file); !refused.isEmpty())
-        throw cannotCreate(fileName, refused);
-    if (const QString refused = reserveSpace(file, bytes.size()); !refused.isEmpty())
-        throw cannotWrite(fileName, refused);
-    if (!file.resize(bytes.size())) throw cannotWrite(fileName, file.errorString());
-    if (!file.seek(0) || file.write(bytes) != bytes.size() || !file.flush())
-        throw cannotWrite(fileName, systemReason(file, file.errorString()));
-}
 
 // The new file beside the target, removed again unless it took the target's name.
 class TNewFile {
 public:
-    TNewFile(const QString& fileName, const QString& target)
-        : fileName_(fileName), target_(target) {}
+    TNewFile(const QString& fileName, const QString& target, TFileObserver* observer)
+        : fileName_(fileName), target_(target), observer_(observer) {}
     ~TNewFile() { discard(); }
     TNewFile(const TNewFile&) = delete;
     TNewFile& operator=(const TNewFile&) = delete;
 
     // Makes the file; false with the system's reason where the folder refuses it.
     bool create(QString& reason);
-    QFile& file() { return file_; }
-    // Writes it through and gives it the target's name.
+    // What writes the file, through the system's calls.
+    TSystemFile& writer() { return *writer_; }
+    // Makes what it holds durable.
+    void sync();
+    // Gives it the target's name.
     void place(TExisting existing);
 
 private:
+    void startWriting() {
+        writer_ = std::make_unique<TSystemFile>(
+            file_.handle(), temporary_.isEmpty() ? target_ : temporary_, observer_);
+    }
     void discard();
 #ifndef Q_OS_WIN
     int linkUnder(const QString& name);
 #endif
 
     QString fileName_, target_;
+    TFileObserver* observer_;
     QFile file_;
+    std::unique_ptr<TSystemFile> writer_;
     QString temporary_; // empty while the file is anonymous
     bool placed_ = false;
 };
@@ -189,7 +120,10 @@ bool TNewFile::create(QString& reason) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = temporaryName(target_);
         file_.setFileName(temporary_);
-        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            startWriting();
+            return true;
+        }
         if (!QFileInfo::exists(temporary_)) break;
     }
     reason = file_.errorString();
@@ -211,6 +145,7 @@ void TNewFile::place(TExisting existing) {
 }
 
 void TNewFile::discard() {
+    writer_.reset();
     if (placed_ || temporary_.isEmpty()) return;
     file_.close();
     QFile::remove(temporary_);
@@ -225,14 +160,28 @@ bool TNewFile::create(QString& reason) {
     int fd = -1;
 #ifdef O_TMPFILE
     // The file takes its name through /proc, without which it could never have one.
-    if (::access("/proc/self/fd", X_OK) == 0)
+    if ((!observer_ || observer_->unnamedFilesAllowed()) && ::access("/proc/self/fd", X_OK) == 0)
         fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 && !holdAsWriter(fd)) {
+        ::close(fd);
+        fd = -1;
+    }
 #endif
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary_ = temporaryName(target_);
-        fd = ::open(QFile::encodeName(temporary_).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QByteArray name = QFile::encodeName(temporary_);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
+        // Another save that took the name for a leftover before the lock, and removed it,
+        // leaves this one a file without a name: it starts again under a new one.
+        struct stat held {
+        }, named{};
+        if (fd >= 0 && !(holdAsWriter(fd) && ::fstat(fd, &held) == 0 &&
+                         ::lstat(name.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+                         held.st_dev == named.st_dev)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) {
         reason = qt_error_string(errno);
@@ -249,6 +198,7 @@ bool TNewFile::create(QString& reason) {
         discard();
         return false;
     }
+    startWriting();
     return true;
 }
 
@@ -327,6 +277,7 @@ void TNewFile::place(TExisting existing) {
 }
 
 void TNewFile::discard() {
+    writer_.reset();
     file_.close();
     if (!placed_ && !temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
 }
@@ -334,17 +285,10 @@ void TNewFile::discard() {
 #endif
 
 // Makes what the file system has of the file durable before it takes the target's name, so a
-// crash after the rename does not leave an empty file under it. A system that cannot is not
-// asked again; one that reports a failed write fails the save.
-void syncToDisk(QFile& file, const QString& fileName) {
-#ifdef Q_OS_WIN
-    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) &&
-        GetLastError() == ERROR_DISK_FULL)
-        throw cannotWrite(fileName, qt_error_string(static_cast<int>(GetLastError())));
-#else
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-        throw cannotWrite(fileName, qt_error_string(errno));
-#endif
+// crash after the rename does not leave an empty file under it.
+void TNewFile::sync() {
+    if (const int failed = syncFile(file_.handle()))
+        throw cannotWrite(fileName_, systemMessage(failed));
 }
 
 } // namespace
@@ -357,7 +301,8 @@ void saveFileSafely(const QString& fileName, TExisting existing,
     };
     const QString target = savedFileName(fileName);
     checkTarget(fileName, target, existing);
-    TNewFile fresh(fileName, target);
+    removeLeftovers(folderOf(target));
+    TNewFile fresh(fileName, target, observer);
     QString refusal;
     if (!fresh.create(refusal)) {
         if (existing == TExisting::Keep || !onlyWritableInPlace(target))
@@ -366,19 +311,19 @@ void saveFileSafely(const QString& fileName, TExisting existing,
         QBuffer encoded;
         encoded.open(QIODevice::WriteOnly);
         encode(encoded);
-        writeInPlace(fileName, encoded.data());
+        writeInPlace(fileName, encoded.data(), observer);
         placed();
         return;
     }
-    QFile& file = fresh.file();
+    TSystemFile& file = fresh.writer();
     try {
         encode(file);
     } catch (const EPlatformError& error) {
-        throw cannotWrite(fileName, systemReason(file, error.message()));
+        throw cannotWrite(fileName,
+                          file.failure() != 0 ? systemMessage(file.failure()) : error.message());
     }
-    // Qt's buffer is emptied here, where a failure of that last write can still be told.
-    if (!file.flush()) throw cannotWrite(fileName, systemReason(file, file.errorString()));
-    syncToDisk(file, fileName);
+    if (file.failure() != 0) throw cannotWrite(fileName, systemMessage(file.failure()));
+    fresh.sync();
     if (beforePlacing) beforePlacing();
     fresh.place(existing);
     placed();

@@ -3,10 +3,12 @@
 #pragma once
 
 // Saving a file so that a failure never destroys what its name held. The file is written beside
-// the target, anonymously where the system allows (nothing is left behind by a kill), otherwise
-// under a name that says what it is, ".<name>.gorvik-XXXXXX"; it takes the target's name only
-// once complete. Only where the folder refuses that new file but holds a target that can be
-// written is the target written over in place, after the space for the new content is reserved.
+// the target, anonymously where the system allows, otherwise under a name that says what it is,
+// ".<name>.gorvik-XXXXXX"; it takes the target's name only once complete. A save killed while
+// its file has that name leaves it behind; the next save into the folder removes it. Only where
+// the folder refuses that new file but holds a target that can be read and written is the
+// target written over in place, its old content kept and put back where a write fails
+// (InPlaceSave.h).
 
 #include <QIODevice>
 #include <QString>
@@ -24,8 +26,9 @@ enum class TExisting {
 // Writes the file `encode` fills. Raises EPlatformError: "Cannot create file "<name>". <reason>"
 // where no new file can be made (or the target is not a regular file, or an existing one cannot
 // be written), "Cannot write file "<name>". <reason>" where the write fails; EFileExists under
-// TExisting::Keep. Only a regular file is replaced; the target of a link is the file replaced,
-// and keeps its permissions. The observer, if any, hears of the file once it is in place.
+// TExisting::Keep; every reason in the system's words. Only a regular file is replaced; the
+// target of a link is the file replaced, and keeps its permissions. The observer, if any, hears
+// of the file once it is in place, and may fail its writes (FileObserver.h).
 // `beforePlacing` runs once the new file is complete, just before it takes the name.
 void saveFileSafely(const QString& fileName, TExisting existing,
                     const std::function<void(QIODevice&)>& encode,

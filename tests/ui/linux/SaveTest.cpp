@@ -590,6 +590,83 @@ TEST_F(FailedSaveTest, AFullDiskKeepsTheFileWrittenOverInPlace) {
     EXPECT_EQ(entries(folder), QStringList{"out.bmp"});
 }
 
+// A write the system fails, in a folder that takes the new file or written over in place in one
+// that does not: the box gives the system's reason, and the old file keeps its bytes, or where
+// even putting them back fails, the box names the file in the temporary folder that holds them.
+struct FailingWrite {
+    const char* name;
+    bool inPlace;
+    qint64 failsFrom; // the offset from which writes to the file fail
+    int error;
+    bool putBackFails; // every write to the file fails once one has
+};
+
+class FailingWriteTest : public FailedSaveTest, public testing::WithParamInterface<FailingWrite> {
+protected:
+    void SetUp() override {
+        FailedSaveTest::SetUp();
+        savedTemporary_ = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
+        qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+    }
+    void TearDown() override {
+        qputenv("TMPDIR", savedTemporary_);
+        FailedSaveTest::TearDown();
+    }
+
+private:
+    QByteArray savedTemporary_;
+};
+
+TEST_P(FailingWriteTest, TheBoxGivesTheCauseAndTheOldFileSurvives) {
+    const FailingWrite& c = GetParam();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QString folder = path("folder");
+    const QString name = folder + "/out.bmp";
+    ASSERT_TRUE(writeBytes(name, "the old skin"));
+    paintSkin(1100, 1000); // a file of more than one mebibyte, written in two pieces
+    bool failing = false;
+    files.onWriting = [&](const QString& fileName, qint64 offset, qint64) {
+        if (fileName != name) return 0;
+        failing = (failing && c.putBackFails) || offset >= c.failsFrom;
+        return failing ? c.error : 0;
+    };
+    {
+        std::optional<WriteLock> lock;
+        if (c.inPlace) {
+            lock.emplace(folder);
+            if (!lock->refusesNewFiles())
+                GTEST_SKIP() << "no way to make a folder refuse new files here";
+        }
+        save(name);
+    }
+    files.onWriting = {};
+    const QStringList copies = entries(path("tmp"));
+    QString text =
+        QStringLiteral("Cannot write file %1. %2").arg(quoted(name), qt_error_string(c.error));
+    if (c.putBackFails) {
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(fileBytes(path("tmp") + u'/' + copies[0]), QByteArray("the old skin"));
+        text += QStringLiteral(". Its old content could not be put back; it is kept in %1")
+                    .arg(quoted(path("tmp") + u'/' + copies[0]));
+    } else {
+        EXPECT_EQ(copies, QStringList());
+        EXPECT_EQ(fileBytes(name), QByteArray("the old skin"));
+    }
+    expectFailedSaveSaying(c.putBackFails ? text : text + u'.'); // no stop after a quote
+    EXPECT_EQ(entries(folder), QStringList{"out.bmp"});
+}
+
+constexpr qint64 kMebibyte = qint64{1} << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    FailedSaveTest, FailingWriteTest,
+    testing::Values(FailingWrite{"NewFileFailsAtOnce", false, 0, EIO, false},
+                    FailingWrite{"NewFileCutShort", false, kMebibyte, ENOSPC, false},
+                    FailingWrite{"QuotaInPlace", true, kMebibyte, EDQUOT, false},
+                    FailingWrite{"InPlaceNotPutBack", true, kMebibyte, EIO, true}),
+    [](const testing::TestParamInfo<FailingWrite>& row) { return std::string(row.param.name); });
+
 // Another program changes the saved file between the write and the read back. The read back
 // fails with the reader's message, and the painted skin stays in place of what the file holds.
 TEST_F(FailedSaveTest, AFileChangedBeforeTheReadBackKeepsTheSkin) {
