@@ -9,23 +9,48 @@
 #include "batch/Report.h"
 #include "batch/RunJob.h"
 #include "imaging/ColorScratch.h"
+#include "imaging/EightBitSkin.h"
 #include "imaging/Workers.h"
 #include "platform/image/OperatingSystem.h"
+#include "platform/image/SafeSave.h"
 #include "platform/image/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+// Whether the text was written; errno says why not.
+bool print(std::FILE* stream, const QString& text) {
+    errno = 0;
+    const bool put = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && put && !std::ferror(stream);
+}
+
+// --help and --version on standard output, which may be a full disk or a closed pipe: said on
+// standard error then, with status 1, rather than claimed done.
+int printAnswer(const QString& text, const char* what) {
+    if (print(stdout, text)) return kAllWritten;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+    print(stderr, QStringLiteral("gorvik-batch: cannot write the %1 to standard output: %2\n")
+                      .arg(QLatin1String(what), reason));
+    return kAnswerNotWritten;
+}
+
+// The folder made with its parents, or the system's reason why it cannot be.
+std::optional<QString> madeFolderFault(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
+    if (!error) return std::nullopt;
+    return QString::fromLocal8Bit(error.message());
 }
 
 int parallelJobsFor(const BatchOptions& options, const std::vector<const Job*>& jobs) {
@@ -54,12 +79,28 @@ std::optional<QString> outDirFault(const BatchOptions& options, bool making) {
     if (options.outDir.isEmpty()) return std::nullopt;
     const QFileInfo folder(options.outDir);
     const QString shown = QDir::toNativeSeparators(options.outDir);
+    if (std::optional<QString> system = systemFolderOf(options.outDir))
+        return systemFolderMessage(QStringLiteral("--out-dir:"), options.outDir, *system);
     if (folder.exists() && !folder.isDir())
         return QStringLiteral("--out-dir: \"%1\" is not a folder").arg(shown);
-    const bool made =
-        !making || folder.exists() ||
-        (options.dryRun ? folderCouldBeMade(options.outDir) : QDir().mkpath(options.outDir));
-    if (!made) return QStringLiteral("--out-dir: cannot make the folder \"%1\"").arg(shown);
+    if (!making || folder.exists()) return std::nullopt;
+    std::optional<QString> unmade;
+    if (!options.dryRun)
+        unmade = madeFolderFault(options.outDir);
+    else if (!folderCouldBeMade(options.outDir))
+        unmade = QString();
+    if (!unmade) return std::nullopt;
+    const QString fault = QStringLiteral("--out-dir: cannot make the folder \"%1\"").arg(shown);
+    return unmade->isEmpty() ? fault : fault + QStringLiteral(": ") + *unmade;
+}
+
+// The one output the command line names, checked with the command line: "-" is refused with
+// the options, one among the system's devices here.
+std::optional<QString> outputOptionFault(const BatchOptions& options) {
+    if (options.output.isEmpty()) return std::nullopt;
+    const QString saved = savedFileName(savedSkinName(options.output));
+    if (std::optional<QString> system = systemFolderOf(saved))
+        return systemFolderMessage(QStringLiteral("--output"), options.output, *system);
     return std::nullopt;
 }
 
@@ -124,19 +165,16 @@ int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
         return kUsageError;
     }
     const BatchOptions& options = std::get<BatchOptions>(parsed);
-    if (options.help) {
-        print(stdout, helpText());
-        return kAllWritten;
-    }
-    if (options.version) {
-        print(stdout, QStringLiteral("gorvik-batch %1\n").arg(QLatin1String(kProgramVersion)));
-        return kAllWritten;
-    }
+    if (options.help) return printAnswer(helpText(), "help");
+    if (options.version)
+        return printAnswer(QStringLiteral("gorvik-batch %1\n").arg(QLatin1String(kProgramVersion)),
+                           "version");
 
     // Every setting is checked before any job runs: those of the command line stop everything,
     // a faulty job is reported and left out while the others run.
     MarkSizes marks;
     std::optional<QString> fault = commandLineFault(options, marks);
+    if (!fault) fault = outputOptionFault(options);
     if (!fault) fault = outDirFault(options, false);
     if (fault) {
         print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*fault));
@@ -145,7 +183,7 @@ int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
     std::variant<std::vector<Job>, QString> planned = planJobs(options, marks);
     if (const QString* unreadable = std::get_if<QString>(&planned)) {
         print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unreadable));
-        return kSomeJobFailed;
+        return kUsageError;
     }
     const std::vector<Job>& jobs = std::get<std::vector<Job>>(planned);
     std::vector<const Job*> runnable;

@@ -9,6 +9,7 @@
 // The exit statuses of gorvik-batch.
 constexpr int kAllWritten = 0;
 constexpr int kSomeJobFailed = 1;
+constexpr int kAnswerNotWritten = 1; // --help or --version could not be written
 constexpr int kUsageError = 2;
 
 // Runs gorvik-batch on the arguments after the program's name: --help and --version print on

@@ -54,9 +54,10 @@ std::optional<int> brightnessOf(const QString& text) {
 }
 
 std::optional<TColor> panelLineOf(const QString& text) {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
-    if (!hex.match(text).hasMatch()) return std::nullopt;
-    const uint rgb = text.toUInt(nullptr, 16);
+    static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
+    const QRegularExpressionMatch match = hex.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const uint rgb = match.captured(1).toUInt(nullptr, 16);
     return TColor::fromRgb(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
                            static_cast<int>(rgb & 0xFF));
 }
@@ -122,7 +123,7 @@ std::optional<QString> readSetting(JobSettings& settings, const QString& name, c
           "1 to 19"}},
         {QStringLiteral("panel_line"),
          {reader(panelLineOf, [](JobSettings& s, TColor color) { s.panelLine = color; }),
-          "a colour RRGGBB"}},
+          "a colour RRGGBB or #RRGGBB"}},
         {QStringLiteral("palette"),
          {reader(paletteOf, [](JobSettings& s, PaletteKind kind) { s.palette = kind; }),
           "frequent or perceptual"}},

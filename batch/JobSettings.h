@@ -53,7 +53,8 @@ std::optional<bool> staggeredOf(const QString& text);
 std::optional<bool> switchOf(const QString& text);
 // A decimal integer from 1 to 19.
 std::optional<int> brightnessOf(const QString& text);
-// Six hexadecimal digits: red, green, blue.
+// Six hexadecimal digits, red, green, blue, after an optional "#" as painting programs copy a
+// colour: "#FF8000" is the colour value 0x000080FF.
 std::optional<TColor> panelLineOf(const QString& text);
 // "frequent" or "perceptual", in any case.
 std::optional<PaletteKind> paletteOf(const QString& text);

@@ -73,25 +73,60 @@ std::vector<Job> commandLineJobs(const BatchOptions& options) {
     return jobs;
 }
 
+QString tooLargeMessage(const QString& shown) {
+    return QStringLiteral("%1: a jobs file may hold at most %2 MiB")
+        .arg(shown)
+        .arg(kMaxJobsFileBytes >> 20);
+}
+
+// The jobs read from standard input, up to the same size as a file's.
+std::variant<QByteArray, QString> standardInputBytes() {
+    QFile input;
+    if (!input.open(0, QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("Cannot read standard input. %1").arg(input.errorString());
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = input.read(qint64{1} << 20);
+        if (chunk.isEmpty()) break;
+        bytes += chunk;
+        if (bytes.size() > kMaxJobsFileBytes) return tooLargeMessage(kJobsFromStandardInput);
+    }
+    if (input.error() != QFileDevice::NoError)
+        return QStringLiteral("Cannot read standard input. %1").arg(input.errorString());
+    return bytes;
+}
+
 // The jobs file's bytes, or why they cannot be had. Only a regular file is read (a FIFO could
 // keep the run waiting for good, a device feed it without end), and only up to a size far
-// beyond any squadron's.
+// beyond any squadron's; standard input, named "-", is read to its end, as far as that size.
 std::variant<QByteArray, QString> jobsFileBytes(const QString& fileName) {
+    if (fileName == kStandardStream) return standardInputBytes();
     try {
         TRegularFile file(fileName);
-        const QString tooLarge = QStringLiteral("%1: a jobs file may hold at most %2 MiB")
-                                     .arg(fileName)
-                                     .arg(kMaxJobsFileBytes >> 20);
-        if (file.size() > kMaxJobsFileBytes) return tooLarge;
+        if (file.size() > kMaxJobsFileBytes) return tooLargeMessage(fileName);
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return QStringLiteral("Cannot read file \"%1\". %2")
                 .arg(QDir::toNativeSeparators(fileName), file.errorString());
-        if (bytes.size() > kMaxJobsFileBytes) return tooLarge; // it grew while being read
+        if (bytes.size() > kMaxJobsFileBytes) return tooLargeMessage(fileName); // it grew
         return bytes;
     } catch (const std::exception& error) {
         return errorMessage(error);
     }
+}
+
+// A setting that neither the command line nor any line of the jobs file (`shown`) can give: no
+// job could run, which is the command line's fault.
+std::optional<QString> missingSetting(const JobSettings& settings, const QStringList& columns,
+                                      const QString& shown) {
+    if (settings.mark.isEmpty() && !columns.contains(u"mark"))
+        return QStringLiteral("no mark given: neither --mark nor a mark column in %1").arg(shown);
+    if ((!settings.from && !columns.contains(u"from")) ||
+        (!settings.to && !columns.contains(u"to")))
+        return QStringLiteral("no selection given: neither --from and --to nor from and to "
+                              "columns in %1")
+            .arg(shown);
+    return std::nullopt;
 }
 
 std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
@@ -100,10 +135,15 @@ std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
     std::variant<JobsTable, QString> read =
         readJobsTable(QString::fromUtf8(std::get<QByteArray>(bytes)));
     if (const QString* fault = std::get_if<QString>(&read))
-        return QStringLiteral("%1: %2").arg(options.jobsFile, *fault);
+        return QStringLiteral("%1: %2").arg(shownJobsFile(options.jobsFile), *fault);
     const JobsTable& table = std::get<JobsTable>(read);
-    const QDir folder = QFileInfo(options.jobsFile).absoluteDir();
-    const QString shownFile = QFileInfo(options.jobsFile).fileName();
+    if (std::optional<QString> missing =
+            missingSetting(options.settings, table.columns, shownJobsFile(options.jobsFile)))
+        return *missing;
+    const bool fromInput = options.jobsFile == kStandardStream;
+    const QDir folder = fromInput ? QDir::current() : QFileInfo(options.jobsFile).absoluteDir();
+    const QString shownFile =
+        fromInput ? kJobsFromStandardInput : QFileInfo(options.jobsFile).fileName();
     std::vector<Job> jobs;
     for (const JobsLine& line : table.lines) {
         Job job;
@@ -150,6 +190,8 @@ QString outputKey(const QString& path) {
 // of the command line is made before the jobs run, and one beside its skin is the skin's), and
 // a file there is replaced only when asked.
 std::optional<QString> outputFault(const Job& job, const BatchOptions& options) {
+    if (std::optional<QString> system = systemFolderOf(savedFileName(job.outputPath)))
+        return systemFolderMessage(QStringLiteral("the output"), job.outputShown, *system);
     const QFileInfo output(job.outputPath);
     const bool named = job.columns.contains(u"output") || !options.output.isEmpty();
     if (named && !QFileInfo(output.absolutePath()).isDir())
@@ -203,7 +245,7 @@ void checkReadOutputs(std::vector<Job>& jobs) {
 // The checks of the outputs, each alone and all together: no two write one file, and no output
 // is a file some job reads.
 void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
-    const QString& jobsFile = options.jobsFile;
+    const QString jobsFile = options.jobsFile == kStandardStream ? QString() : options.jobsFile;
     std::map<QString, const Job*> writers;
     for (Job& job : jobs) {
         if (!job.fault.isEmpty()) continue;
@@ -232,6 +274,17 @@ void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
 }
 
 } // namespace
+
+QString shownJobsFile(const QString& jobsFile) {
+    return jobsFile == kStandardStream ? kJobsFromStandardInput
+                                       : QDir::toNativeSeparators(jobsFile);
+}
+
+QString systemFolderMessage(const QString& what, const QString& shown, const QString& folder) {
+    return QStringLiteral("%1 \"%2\" lies in %3, among the system's devices and tables; a skin "
+                          "is written to an ordinary folder")
+        .arg(what, QDir::toNativeSeparators(shown), folder);
+}
 
 QString outputExistsMessage(const Job& job) {
     return QStringLiteral("the output \"%1\" exists (--overwrite replaces it)")

@@ -33,9 +33,18 @@ constexpr qint64 kMaxJobsFileBytes = qint64{64} << 20;
 std::optional<QString> commandLineFault(const BatchOptions& options, MarkSizes& marks);
 
 // The jobs of the options, each checked: its settings, its output (the folder there, an
-// existing file only with --overwrite, no output of another job, no input). A jobs file that
-// cannot be read or whose header is unusable gives its message instead (no job runs).
+// existing file only with --overwrite, no output of another job, no input, none among the
+// system's devices). A jobs file that cannot be read, whose header is unusable, or that lacks
+// a setting the command line does not give either, gives its message instead (no job runs).
 std::variant<std::vector<Job>, QString> planJobs(const BatchOptions& options, MarkSizes& marks);
+
+// How the messages name the jobs file: as written, or "stdin" for standard input.
+inline const QString kJobsFromStandardInput = QStringLiteral("stdin");
+QString shownJobsFile(const QString& jobsFile);
+
+// The refusal of an output, named `shown`, that lies in a folder of the system's own objects
+// (systemFolderOf); `what` says which output ("the output", "--output", "--out-dir").
+QString systemFolderMessage(const QString& what, const QString& shown, const QString& folder);
 
 // The refusal of an output that exists, without --overwrite: found when the jobs are planned,
 // or when a job's file is to take its name and another has appeared there meanwhile.

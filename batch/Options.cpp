@@ -82,13 +82,26 @@ const std::map<QString, std::function<void(BatchOptions&)>>& switchOptions() {
         {QStringLiteral("--dry-run"), [](BatchOptions& o) { o.dryRun = true; }},
         {QStringLiteral("--quiet"), [](BatchOptions& o) { o.quiet = true; }},
         {QStringLiteral("--help"), [](BatchOptions& o) { o.help = true; }},
+        {QStringLiteral("-h"), [](BatchOptions& o) { o.help = true; }},
         {QStringLiteral("--version"), [](BatchOptions& o) { o.version = true; }},
+        {QStringLiteral("-V"), [](BatchOptions& o) { o.version = true; }},
     };
     return options;
 }
 
 // What the options read together must hold; the message of the first rule broken.
 std::optional<QString> combinationFault(const BatchOptions& o, const QStringList& given) {
+    // Skins and outputs are files: a save is put in place only once complete, which a stream
+    // cannot be, and a skin is read twice (its size first). Only the jobs file may be a stream.
+    if (o.skins.contains(kStandardStream))
+        return QStringLiteral("a skin is read from a file, not from standard input (\"-\"); "
+                              "name the file (\"./-\" for one called \"-\")");
+    if (o.settings.mark == kStandardStream)
+        return QStringLiteral("--mark: a mark is read from a file, not from standard input "
+                              "(\"-\"); name the file (\"./-\" for one called \"-\")");
+    if (o.output == kStandardStream)
+        return QStringLiteral("--output: a skin is written to a file, not to standard output "
+                              "(\"-\"); name the file (\"./-\" for one called \"-\")");
     const bool fromFile = !o.jobsFile.isEmpty();
     if (fromFile && !o.skins.isEmpty())
         return QStringLiteral("skins are named either on the command line or in --jobs, not both");
@@ -115,7 +128,7 @@ std::variant<BatchOptions, UsageError> parseOptions(const QStringList& arguments
     bool onlySkins = false; // after "--" every argument is a skin
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString name = arguments[i];
-        if (onlySkins || name == QStringLiteral("-") || !name.startsWith(QLatin1Char('-'))) {
+        if (onlySkins || name == kStandardStream || !name.startsWith(QLatin1Char('-'))) {
             options.skins.append(name);
             continue;
         }
@@ -181,7 +194,9 @@ The marks:
   --brightness P         the brightness bar's position, 1 to 19 (default 10: as read)
   --panel-line RRGGBB    panel-line darkening: mark pixels land at half their value where
                          the skin's colour value (blue, green, red as one number) is at
-                         most this colour's, given as red, green, blue in hexadecimal
+                         most this colour's, given as red, green, blue in hexadecimal,
+                         with or without a leading # as painting programs copy it:
+                         #FF8000 (orange) is the colour value 0x0080FF
 
 The files:
   SKIN.bmp...            the skins to mark, each with the settings above
@@ -192,13 +207,15 @@ The files:
                          its parents when it is missing
                          An output name that does not end in exactly ".bmp" gets ".bmp"
                          appended, as the window's save does.
-  --jobs FILE.csv        one job per line, after a header line naming the columns:
+  --jobs FILE.csv        one job per line, after a header line naming the columns
+                         ("-": read from standard input):
                            skin, count               required
                            output, mark, from, to, style, reverse, mirror, brightness,
                            panel_line, palette       optional, override the command line
                          Values are written as on the command line; reverse and mirror take
                          1/0, yes/no or true/false. An empty field takes the command line's
-                         value. Relative paths are taken from the CSV file's folder. Fields
+                         value. Relative paths are taken from the CSV file's folder (the
+                         current folder for standard input). Fields
                          may be quoted ("10,20" for a corner); a field may not span lines.
   --bits 8|24            8 (default): 256 colours, the painted colours kept; 24: the
                          painted skin uncompressed at 24 bits
@@ -216,7 +233,8 @@ Running:
                          the cores are shared out between the jobs running at once
   --dry-run              read and check every job, write nothing, say what would be written
   --quiet                only the failures
-  --help, --version
+  -h, --help             this text
+  -V, --version          the version
 
 Every setting is checked before any job runs. A wrong one on the command line is
 reported once and nothing is done (status 2). A wrong line of the jobs file is reported
@@ -233,7 +251,12 @@ A job that fails while it runs (a skin that cannot be read, a full disk) says wh
 On a terminal, one line redraws itself instead, with the failures printed above it:
   [3/12] 0 failed, 8 s, about 24 s left
 
+Skins and outputs are files: "-" is refused as either, and so is an output under /dev,
+/proc or /sys.
+
 Exit status: 0 every job written; 1 a job failed (the others are still done, and a failed
-job leaves no file behind); 2 the command line is wrong (nothing is done).
+job leaves no file behind), or --help or --version could not be written; 2 nothing is done
+because of the command line or what it names (a wrong option, a jobs file that cannot be
+read or has an unknown column, a setting neither it nor the jobs file gives).
 )");
 }

@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <variant>
 
+// The name that stands for standard input: only the jobs file may be read from it.
+inline const QString kStandardStream = QStringLiteral("-");
+
 struct BatchOptions {
     JobSettings settings; // every job's settings, unless its line of the jobs file says otherwise
     QStringList skins;    // the skins named on the command line
     QString output;       // --output: the one skin's output file
-    QString jobsFile;     // --jobs: the jobs file
+    QString jobsFile;     // --jobs: the jobs file; kStandardStream: standard input
     QString suffix = QStringLiteral("_marked");
     QString outDir;
     int bits = 8;

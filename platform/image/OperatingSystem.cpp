@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/OperatingSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -55,6 +56,26 @@ bool isTerminal(std::FILE* stream) {
 #else
     return isatty(fileno(stream)) != 0;
 #endif
+}
+
+std::optional<QString> systemFolderOf(const QString& path) {
+#ifdef Q_OS_UNIX
+    // The deepest folder of the path that exists, with its links followed, and the rest.
+    QString existing = QFileInfo(path).absoluteFilePath(), rest;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+        rest = QFileInfo(existing).fileName() + QLatin1Char('/') + rest;
+        existing = QFileInfo(existing).absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const QString resolved =
+        QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + QLatin1Char('/') + rest);
+    for (const QString& folder :
+         {QStringLiteral("/dev"), QStringLiteral("/proc"), QStringLiteral("/sys")})
+        if (resolved == folder || resolved.startsWith(folder + QLatin1Char('/'))) return folder;
+#else
+    Q_UNUSED(path);
+#endif
+    return std::nullopt;
 }
 
 std::optional<QString> fileIdentity(const QString& path) {

@@ -26,6 +26,12 @@ bool isTerminal(std::FILE* stream);
 // another spelling, a link or a hard link; nothing for a path where no file is.
 std::optional<QString> fileIdentity(const QString& path);
 
+// The folder of the system's own objects (devices, processes, the kernel's tables) that `path`
+// lies in once every link of the part of it that exists is followed: "/dev", "/proc" or
+// "/sys"; nothing for any other path, and on Windows, whose device names are refused by name.
+// A file written there is no file: /dev/stdout, a disk, a setting of the kernel.
+std::optional<QString> systemFolderOf(const QString& path);
+
 // Whether names that differ in case alone name one file, as on Windows.
 #ifdef Q_OS_WIN
 inline constexpr bool kFileNamesIgnoreCase = true;

@@ -179,7 +179,8 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
               QStringList()); // no half-written file left by the failed write
 }
 
-// A header the jobs cannot be read by: the file is refused as a whole and nothing is done.
+// A header the jobs cannot be read by: the file is refused as a whole and nothing is done, the
+// command line's fault (status 2).
 TEST_F(BadJobsTest, AJobsFileWithoutAUsableHeaderRunsNothing) {
     const std::pair<const char*, const char*> files[] = {
         {"skin,output\nskin.bmp,a.bmp\n", "line 1: the header line has no \"count\" column"},
@@ -193,26 +194,28 @@ TEST_F(BadJobsTest, AJobsFileWithoutAUsableHeaderRunsNothing) {
         ASSERT_TRUE(writeBytes(path("bad.csv"), content));
         const BatchRun batch =
             run({"--jobs", "bad.csv", "--mark", "mark.bmp", "--from", "1,1", "--to", "59,39"});
-        EXPECT_EQ(batch.status, 1);
+        EXPECT_EQ(batch.status, 2);
         EXPECT_TRUE(batch.errors.contains(QLatin1String(message))) << batch.errors.toStdString();
         EXPECT_FALSE(QFile::exists(path("a.bmp")));
         EXPECT_FALSE(QFile::exists(path("skin_marked.bmp")));
     }
     const BatchRun unreadable =
         run({"--jobs", "none.csv", "--mark", "mark.bmp", "--from", "1,1", "--to", "59,39"});
-    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.status, 2);
     EXPECT_TRUE(unreadable.errors.contains(QStringLiteral("Cannot open file \"none.csv\"")))
         << unreadable.errors.toStdString();
 }
 
 // The jobs file takes the checks a skin takes: only a regular file is read (a device would feed
 // the reader without end, a FIFO keep it waiting for good), and only up to a bounded size. A
-// NUL character, which no path may hold, is refused where it stands.
+// NUL character, which no path may hold, is refused where it stands: in the header nothing is
+// done (status 2), in a line its job is left out (status 1).
 TEST_F(BadJobsTest, TheJobsFileIsReadOnlyAsABoundedRegularFile) {
     const struct {
         const char* jobs;
         std::function<bool()> make; // makes the jobs file
         const char* message;
+        int status = 2;
     } cases[] = {
         {"/dev/zero", [] { return true; },
          "gorvik-batch: File \"/dev/zero\" is not a regular file"},
@@ -240,14 +243,14 @@ TEST_F(BadJobsTest, TheJobsFileIsReadOnlyAsABoundedRegularFile) {
                                QByteArray("skin,count,output\nskin.bmp,3,a.bmp\nsk") + '\0' +
                                    "in.bmp,3,b.bmp\n");
          },
-         "nul-cell.csv:3: column 1 (\"skin\") holds a NUL character\n"},
+         "nul-cell.csv:3: column 1 (\"skin\") holds a NUL character\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jobs);
         ASSERT_TRUE(c.make());
         const BatchRun batch =
             run({"--jobs", c.jobs, "--mark", "mark.bmp", "--from", "1,1", "--to", "59,39"});
-        EXPECT_EQ(batch.status, 1);
+        EXPECT_EQ(batch.status, c.status);
         EXPECT_TRUE(batch.errors.contains(QLatin1String(c.message))) << batch.errors.toStdString();
         EXPECT_FALSE(QFile::exists(path("b.bmp")));
     }

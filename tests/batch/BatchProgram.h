@@ -15,11 +15,20 @@ struct BatchRun {
     QString output; // standard output
 };
 
+// What the started process reads on its standard input, and the file its standard output goes
+// to instead of the run's `output` (as a shell's "> /dev/full" would).
+struct BatchStreams {
+    QByteArray input;
+    QString outputFile;
+};
+
 // `inChild` runs in the started process before the program, as a limit set by the shell would.
 inline BatchRun runBatchProgram(const QStringList& arguments, const QString& folder,
-                                const std::function<void()>& inChild = {}) {
+                                const std::function<void()>& inChild = {},
+                                const BatchStreams& streams = {}) {
     QProcess process;
     if (inChild) process.setChildProcessModifier(inChild);
+    if (!streams.outputFile.isEmpty()) process.setStandardOutputFile(streams.outputFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -27,6 +36,8 @@ inline BatchRun runBatchProgram(const QStringList& arguments, const QString& fol
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral(GORVIK_BATCH_PROGRAM), arguments);
+    process.write(streams.input);
+    process.closeWriteChannel();
     process.waitForFinished(120000);
     BatchRun run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -15,9 +15,10 @@
 
 namespace {
 
-// The options a text names: "--word" or "-j", not a hyphen inside a word.
+// The options a text names: "--word", "-j", "-h" or "-V", not a hyphen inside a word.
 std::set<QString> optionsNamed(const QString& text) {
-    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--[a-z][a-z0-9-]*|-j)\\b"));
+    static const QRegularExpression option(
+        QStringLiteral("(?<![\\w-])(--[a-z][a-z0-9-]*|-[jhV])\\b"));
     std::set<QString> options;
     for (auto match = option.globalMatch(text); match.hasNext();)
         options.insert(match.next().captured(1));
@@ -35,7 +36,8 @@ TEST(ManPage, NamesTheOptionsOfHelpAndTheJobsColumns) {
     ASSERT_EQ(help.status, 0);
 
     const std::set<QString> listed = optionsNamed(help.output);
-    ASSERT_TRUE(listed.count(QStringLiteral("--mark")) && listed.count(QStringLiteral("-j")));
+    ASSERT_TRUE(listed.count(QStringLiteral("--mark")) && listed.count(QStringLiteral("-j")) &&
+                listed.count(QStringLiteral("-V")));
     const std::set<QString> documented = optionsNamed(text);
     for (const QString& option : listed)
         EXPECT_TRUE(documented.count(option)) << "packaging/man/gorvik-batch.1.in does not name "
