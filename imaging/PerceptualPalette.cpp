@@ -26,10 +26,10 @@ constexpr int kMeansPasses = 5;
 // to become the entry, in the snap.
 constexpr std::int64_t kJustNoticeable = kPerceptualUnits;
 constexpr double kSnapShare = 0.2;
-// A skin of a few colours more than 256 whose frequency palette holds this share of its pixels
-// exactly keeps those colours: the few pixels left take their nearest entries, where a fitted
-// palette would blend many colours by a little.
-constexpr double kFewColoursShare = 0.99;
+// A skin of a few colours more than 256 whose frequency palette holds this percentage of its
+// pixels exactly keeps those colours: the few pixels left take their nearest entries, where a
+// fitted palette would blend many colours by a little.
+constexpr std::int64_t kFewColoursPercent = 99;
 // The median cut sorts a box's points along an axis into at most this many bins.
 constexpr int kMostBins = 4096;
 
@@ -534,7 +534,7 @@ std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
 }
 
 // Whether the frequency palette, the kept painted ranks and the first others, holds at least
-// kFewColoursShare of the pixels exactly.
+// kFewColoursPercent of the pixels exactly.
 bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
                                     const std::vector<std::int32_t>& keptRanks) {
     std::int64_t all = 0, held = 0;
@@ -548,7 +548,7 @@ bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
             held += census.ranked[static_cast<std::size_t>(rank)].count;
             --others;
         }
-    return static_cast<double>(held) >= kFewColoursShare * static_cast<double>(all);
+    return held * 100 >= all * kFewColoursPercent;
 }
 
 // The fitted palette: the painted colours, then the free entries of the median cut moved by the

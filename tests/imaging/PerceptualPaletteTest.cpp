@@ -7,6 +7,7 @@
 #include "imaging/RankedPalette.h"
 #include "support/Pixels.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -43,6 +44,42 @@ TEST(PerceptualColor, PlacesOfKnownColours) {
                 << c.color.value();
         }
     }
+}
+
+// The place of a colour worked out here in full precision: sRGB to linear light, to XYZ and
+// CIELAB (D65) with the library's cube root, the chroma drawn in by its logarithm.
+std::array<double, 3> placeByTheFormulas(TColor color) {
+    auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(color.red()), g = linear(color.green()), b = linear(color.blue());
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto f = [](double t) {
+        return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116;
+    };
+    const double l = 116 * f(y) - 16, a = 500 * (f(x) - f(y)), bb = 200 * (f(y) - f(z));
+    const double chroma = std::hypot(a, bb);
+    const double drawn = chroma == 0 ? 1 : std::log1p(0.045 * chroma) / (0.045 * chroma);
+    return {l * kPerceptualUnits, a * drawn * kPerceptualUnits, bb * drawn * kPerceptualUnits};
+}
+
+// Over the cube, each coordinate of a place is the formulas' value rounded to a unit: the faster
+// cube root and the chroma's lookup stay far within the rounding.
+TEST(PerceptualColor, PlacesFollowTheFormulas) {
+    for (int red = 0; red < 256; red += 3)
+        for (int green = 0; green < 256; green += 5)
+            for (int blue = 0; blue < 256; blue += 7) {
+                const TColor color = TColor::fromRgb(red, green, blue);
+                const PerceptualColor place = perceptualOf(color);
+                const std::array<double, 3> exact = placeByTheFormulas(color);
+                const std::array<std::int32_t, 3> units = {place.l, place.a, place.b};
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                    ASSERT_LE(std::abs(units[axis] - exact[axis]), 0.5 + 1e-3)
+                        << red << "," << green << "," << blue << " axis " << axis;
+            }
 }
 
 std::int64_t distance(const PerceptualColor& a, const PerceptualColor& b) {
@@ -195,6 +232,22 @@ const PaletteRow kPaletteRows[] = {
                             {},
                             {}};
      }},
+    // A mark colour on a few pixels, a shade off a flat colour of more pixels, on a skin of
+    // colours all different: the flat colour falls in the cluster of the painted entry, which
+    // must stay the painted colour.
+    {"PaintedColourNextToAFlatColourOfMorePixels",
+     [] {
+         const TColor flat = TColor::fromRgb(200, 30, 40), painted = TColor::fromRgb(201, 30, 40);
+         return PaletteCase{skinOf(4096, 3,
+                                   [&](int x, int y) {
+                                       if (y == 1 && x < 50) return flat;
+                                       if (y == 1 && x < 55) return painted;
+                                       return TColor(static_cast<std::int32_t>(
+                                           (std::uint32_t(x + 4096 * y) * 2'654'435'761u) >> 8));
+                                   }),
+                            {painted},
+                            {painted}};
+     }},
     // A mark of 96 pixels in a blue that shares its place with the skin's commonest colour, on
     // a skin of 301 colours whose frequency palette holds nearly every pixel.
     {"MarkSharingThePlaceOfTheCommonestColour",
@@ -346,6 +399,47 @@ INSTANTIATE_TEST_SUITE_P(Rows, PerceptualPaletteOfSmallSkin, testing::ValuesIn(k
                          [](const testing::TestParamInfo<PaletteRow>& row) {
                              return std::string(row.param.name);
                          });
+
+// The squared perceptual distances from each pixel's colour to the colour written for it.
+std::int64_t perceptualError(const TBitmap& skin, const TBitmap& indexed) {
+    const std::vector<TColor> palette = indexed.palette();
+    std::int64_t error = 0;
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x)
+            error += distance(palette[static_cast<std::size_t>(indexed.image().pixelIndex(x, y))],
+                              skin.pixel(x, y));
+    return error;
+}
+
+// Skins whose 256 commonest colours hold 99 % and 90 % of the pixels, the rest colours of one
+// pixel each in another region of the space. At 99 % the palette keeps those 256; at 90 % it
+// is fitted and serves the skin better than they would, as they leave the rest far from every
+// entry.
+TEST(PerceptualPalette, KeepsTheFrequencyPaletteFrom99Percent) {
+    for (const int rare : {100, 1000}) {
+        SCOPED_TRACE(testing::Message() << rare << " pixels of other colours");
+        const TBitmap skin = skinOf(100, 100, [&](int x, int y) {
+            const int p = x + 100 * y;
+            if (p < rare)
+                return TColor::fromRgb(150 + p % 10 * 10, 20 + p / 10 % 10 * 6, 100 + p / 100);
+            return TColor::fromRgb(p % 16 * 4, 200 + p / 16 % 16 * 3, 10);
+        });
+        const Tmakepalette census(skin, 2);
+        ASSERT_EQ(census.Count(), rare + 256);
+        const TBitmap frequency =
+            eightBitSkin(skin, census, PaintedColors(), 2, nullptr, {}, PaletteKind::frequent);
+        ASSERT_EQ(pixelsHeldExactly(skin, frequency), 10000 - rare);
+        const TBitmap perceptual =
+            eightBitSkin(skin, census, PaintedColors(), 2, nullptr, {}, PaletteKind::perceptual);
+        const std::vector<TColor> kept = perceptual.palette(), common = frequency.palette();
+        if (rare == 100) {
+            EXPECT_EQ(std::set<TColor>(kept.begin(), kept.end()),
+                      std::set<TColor>(common.begin(), common.end()));
+        } else {
+            EXPECT_LT(perceptualError(skin, perceptual), perceptualError(skin, frequency) / 4);
+        }
+    }
+}
 
 // A skin of half a million colours, gathered into cells before the fit, and one of pairs of
 // colours sharing places, which the repair gives entries of their own: the same palette and the
