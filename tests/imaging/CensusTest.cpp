@@ -148,6 +148,32 @@ TEST(Census, RankingReadInPartsIsThatOfTheSelectionSort) {
     }
 }
 
+// Counts that all differ over the first 600 ranks, the colours that have them shuffled among
+// thousands of one to three pixels: a step in the count at every place where a read of a part
+// ends (256, 512), where the ranking must find the first colour of the part below exactly.
+TEST(Census, RankingReadInPartsWithACountStepAtEachEnd) {
+    std::mt19937 random(19);
+    std::vector<std::int32_t> counts(12000);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = i < 600 ? 1000 + static_cast<std::int32_t>(i)
+                            : std::uniform_int_distribution(1, 3)(random);
+    std::shuffle(counts.begin(), counts.end(), random);
+    for (const std::size_t firstRead : {1, 255, 256, 257}) {
+        Tmakepalette census(TBitmap{}, 1);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            census.colors.push_back({TColor(static_cast<std::int32_t>(i)), counts[i]});
+        census.Rank();
+        const std::vector<TColorCount> expected = selectionSorted(census.colors);
+        SCOPED_TRACE(testing::Message() << "first read " << firstRead);
+        ASSERT_EQ(expected[255].count, 1344);
+        for (const std::size_t part : {firstRead, std::size_t{300}, std::size_t{600}})
+            ASSERT_TRUE(
+                std::ranges::equal(census.ranked.first(part), std::span(expected).first(part)))
+                << part;
+        EXPECT_EQ(census.ranked, expected);
+    }
+}
+
 // The census written out pixel by pixel through pixel(), for every pixel format, shared out
 // to any number of workers.
 // A ranking of more colours than one huge page holds is copied by several workers, each its own
