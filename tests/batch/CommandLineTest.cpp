@@ -93,10 +93,13 @@ TEST_F(CommandLineTest, UsageErrorsDoNothing) {
         {good + QStringList{"--palette", "best", "pilot0.bmp"},
          "--palette: \"best\" is not frequent or perceptual"},
         {good + QStringList{"-j", "0", "pilot0.bmp"}, "-j: \"0\" is not a number of jobs"},
+        {good + QStringList{"-j", "1025", "pilot0.bmp"}, "-j: \"1025\" is not a number of jobs"},
         {good + QStringList{"--reverse=1", "pilot0.bmp"}, "--reverse takes no value"},
         {good, "no skin given"},
         {QStringList{"--from", "1,1", "--to", "9,9", "--count", "2", "pilot0.bmp"},
          "--mark is required"},
+        {QStringList{"--mark", "mark.bmp", "--from", "1,1", "--to", "9,9", "pilot0.bmp"},
+         "--count is required"},
         {good + QStringList{"pilot0.bmp", "pilot1.bmp", "--output", "x.bmp"},
          "--output names the output of one skin"},
         {good + QStringList{"--jobs", "a.csv", "--output", "x.bmp"}, "--output names one skin"},
@@ -157,9 +160,10 @@ TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
     EXPECT_TRUE(lines[8].startsWith(QStringLiteral("8 jobs: 8 written, 0 failed, ")));
 }
 
+// A dry run, here with the most jobs at once that -j takes.
 TEST_F(CommandLineTest, DryRunChecksAndWritesNothing) {
     const BatchRun dry = run({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count",
-                              "3", "pilot0.bmp", "pilot1.bmp", "--dry-run"});
+                              "3", "pilot0.bmp", "pilot1.bmp", "--dry-run", "-j", "1024"});
     EXPECT_EQ(dry.status, 0) << dry.errors.toStdString();
     EXPECT_TRUE(dry.errors.contains(
         QStringLiteral("pilot1.bmp -> pilot1_marked.bmp: would write 3 marks, 49 x 35, 8 bits")))
