@@ -39,7 +39,7 @@ TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const Pain
     TBitmap indexed;
     indexed.setPixelFormat(TPixelFormat::pf8bit);
     indexed.setPalette(kind == PaletteKind::perceptual ? perceptual.colors
-                                                       : rankedPalette(census, painted));
+                                                       : rankedPalette(census, painted, workers));
     indexed.setWidth(skin.width());
     indexed.setHeight(skin.height());
     if (paletteMade) paletteMade();

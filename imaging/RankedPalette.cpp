@@ -2,7 +2,150 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/RankedPalette.h"
 
+#include "imaging/Workers.h"
+
 #include <algorithm>
+#include <span>
+
+namespace {
+
+// A painted colour as the census lists it: its index there, its colour and its count.
+struct PaintedEntry {
+    std::size_t index;
+    TColor color;
+    std::int32_t count;
+};
+
+// Below this many colours one thread looks the census through.
+constexpr std::size_t kColorsPerWorker = std::size_t{1} << 16;
+
+Workers lookersFor(std::size_t colors, const Workers& workers) {
+    return workers.withCount(static_cast<int>(std::clamp<std::size_t>(
+        colors / kColorsPerWorker, 1, static_cast<std::size_t>(std::max(workers.count, 1)))));
+}
+
+// The census's painted colours in census order, each worker looking through a stretch of it.
+std::vector<PaintedEntry> paintedInCensus(const std::vector<TColorCount>& colors,
+                                          const PaintedColors& painted, const Workers& workers) {
+    const Workers lookers = lookersFor(colors.size(), workers);
+    std::vector<std::vector<PaintedEntry>> found(static_cast<std::size_t>(lookers.count));
+    runWorkers(lookers, [&](int w) {
+        const std::size_t first =
+            colors.size() * static_cast<std::size_t>(w) / static_cast<std::size_t>(lookers.count);
+        const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) /
+                                static_cast<std::size_t>(lookers.count);
+        for (std::size_t e = first; e < end; ++e)
+            if (painted.contains(colors[e].color))
+                found[static_cast<std::size_t>(w)].push_back({e, colors[e].color, colors[e].count});
+    });
+    std::vector<PaintedEntry> all;
+    for (const std::vector<PaintedEntry>& part : found)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Where the colours of one count stand in the ranking: the census's colours of a greater count
+// rank first, then those of this count.
+struct CountPlace {
+    std::size_t greater = 0;
+    std::size_t equal = 0;
+};
+
+// The place of each of `counts` (in increasing order, no two equal), in one look through the
+// census shared out to the workers.
+std::vector<CountPlace> placesOf(const std::vector<TColorCount>& colors,
+                                 const std::vector<std::int32_t>& counts, const Workers& workers) {
+    const Workers lookers = lookersFor(colors.size(), workers);
+    const std::size_t kinds = counts.size();
+    // Per worker: the colours above exactly j of the counts (j = 0 to kinds), then the colours of
+    // each count.
+    std::vector<std::vector<std::size_t>> tally(static_cast<std::size_t>(lookers.count),
+                                                std::vector<std::size_t>(2 * kinds + 1));
+    runWorkers(lookers, [&](int w) {
+        std::vector<std::size_t>& mine = tally[static_cast<std::size_t>(w)];
+        const std::size_t first =
+            colors.size() * static_cast<std::size_t>(w) / static_cast<std::size_t>(lookers.count);
+        const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) /
+                                static_cast<std::size_t>(lookers.count);
+        for (std::size_t e = first; e < end; ++e) {
+            const std::int32_t count = colors[e].count;
+            const auto above = static_cast<std::size_t>(
+                std::lower_bound(counts.begin(), counts.end(), count) - counts.begin());
+            ++mine[above];
+            if (above < kinds && counts[above] == count) ++mine[kinds + 1 + above];
+        }
+    });
+    std::vector<CountPlace> places(kinds);
+    std::size_t aboveMore = 0; // the colours above more than j of the counts
+    for (std::size_t j = kinds; j-- > 0;) {
+        for (const std::vector<std::size_t>& mine : tally) {
+            aboveMore += mine[j + 1];
+            places[j].equal += mine[kinds + 1 + j];
+        }
+        places[j].greater = aboveMore;
+    }
+    return places;
+}
+
+// Puts painted colours of equal count ranked below the first 256 into rank order, the first
+// `wanted` of them and every one of their counts. They come in census order, by count from
+// the greatest down.
+//
+// The ranking picks the colours of one count in the order in which they stand once every
+// colour of a greater count has its place. Those steps only move what stands in the places
+// they fill and the colours they pick: a colour of count k whose census index is at least the
+// number of colours of a greater count stands where the census put it. Where the painted
+// colours of a count all stand so, census order is rank order; otherwise the ranking is read
+// as far as that count's colours and the painted ones found among them.
+void rankEqualCounts(const Tmakepalette& census, const PaintedColors& painted,
+                     std::vector<PaintedEntry>& further, std::size_t wanted,
+                     const Workers& workers) {
+    const auto sameCount = [&](std::size_t i) {
+        return std::find_if(further.begin() + static_cast<std::ptrdiff_t>(i), further.end(),
+                            [&](const PaintedEntry& e) { return e.count != further[i].count; }) -
+               further.begin();
+    };
+    struct Group {
+        std::size_t first, end;
+    };
+    std::vector<Group> tied;
+    for (std::size_t i = 0; i < further.size() && i < wanted;) {
+        const auto end = static_cast<std::size_t>(sameCount(i));
+        if (end - i > 1) tied.push_back({i, end});
+        i = end;
+    }
+    if (tied.empty()) return;
+    std::vector<std::int32_t> counts;
+    for (const Group& group : tied)
+        counts.push_back(further[group.first].count);
+    std::ranges::reverse(counts);
+    const std::vector<CountPlace> places = placesOf(census.colors, counts, workers);
+
+    std::size_t through = 0;
+    std::vector<std::pair<Group, CountPlace>> unsettled;
+    for (std::size_t t = 0; t < tied.size(); ++t) {
+        const Group group = tied[t];
+        const CountPlace place = places[tied.size() - 1 - t];
+        const bool inCensusPlace =
+            std::all_of(further.begin() + static_cast<std::ptrdiff_t>(group.first),
+                        further.begin() + static_cast<std::ptrdiff_t>(group.end),
+                        [&](const PaintedEntry& e) { return e.index >= place.greater; });
+        if (inCensusPlace) continue;
+        unsettled.push_back({group, place});
+        through = std::max(through, place.greater + place.equal);
+    }
+    if (unsettled.empty()) return;
+    const std::span<const TColorCount> ranked = census.ranked.first(through);
+    for (const auto& [group, place] : unsettled) {
+        std::size_t next = group.first;
+        const std::size_t from =
+            std::max(place.greater, static_cast<std::size_t>(kRankedPaletteSize));
+        for (std::size_t r = from; r < place.greater + place.equal && next < group.end; ++r)
+            if (painted.contains(ranked[r].color)) further[next++].color = ranked[r].color;
+    }
+}
+
+} // namespace
 
 std::vector<std::int32_t> keptPaintedRanks(const Tmakepalette& census,
                                            const PaintedColors& painted) {
@@ -16,33 +159,66 @@ std::vector<std::int32_t> keptPaintedRanks(const Tmakepalette& census,
     return keptRanks;
 }
 
-std::vector<TColor> rankedPalette(const Tmakepalette& census, const PaintedColors& painted) {
+std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
+                                                const PaintedColors& painted,
+                                                const Workers& workers) {
+    const auto keepable = static_cast<std::size_t>(std::min(painted.size(), kMaxKeptPaintedColors));
+    std::vector<KeptPaintedColor> kept;
+    if (keepable == 0) return kept;
+    const std::size_t top =
+        std::min(census.ranked.size(), static_cast<std::size_t>(kRankedPaletteSize));
+    const std::span<const TColorCount> first = census.ranked.first(top);
+    std::vector<std::int32_t> keptValues;
+    for (std::size_t i = 0; i < top && kept.size() < keepable; ++i)
+        if (painted.contains(first[i].color)) {
+            kept.push_back({first[i].color, first[i].count, static_cast<std::int32_t>(i)});
+            keptValues.push_back(first[i].color.value());
+        }
+    if (kept.size() == keepable || census.colors.size() <= top) return kept;
+
+    // The others rank below the first 256: by count, then as the ranking orders equal counts.
+    std::vector<PaintedEntry> further = paintedInCensus(census.colors, painted, workers);
+    std::ranges::sort(keptValues);
+    std::erase_if(further, [&](const PaintedEntry& e) {
+        return std::ranges::binary_search(keptValues, e.color.value());
+    });
+    std::ranges::stable_sort(further, std::greater<>(), &PaintedEntry::count);
+    const std::size_t wanted = keepable - kept.size();
+    rankEqualCounts(census, painted, further, wanted, workers);
+    for (std::size_t i = 0; i < further.size() && i < wanted; ++i)
+        kept.push_back({further[i].color, further[i].count, -1});
+    return kept;
+}
+
+std::vector<TColor> rankedPalette(const Tmakepalette& census, const PaintedColors& painted,
+                                  const Workers& workers) {
     const std::int32_t count = census.Count();
+    const int ranked = std::min(count, kRankedPaletteSize);
     if (count <= kRankedPaletteSize || painted.empty()) {
         std::vector<TColor> palette(kRankedPaletteSize, kPaletteFiller);
-        const int ranked = std::min(count, kRankedPaletteSize);
         for (int i = 0; i < ranked; ++i)
             palette[static_cast<std::size_t>(i)] = census.ColorAt(i);
         return palette;
     }
 
-    const std::vector<std::int32_t> keptRanks = keptPaintedRanks(census, painted);
-
-    // Merges the kept ranks with the first ranks not kept, in rank order.
-    const int others = kRankedPaletteSize - static_cast<int>(keptRanks.size());
+    // The kept colours among the first 256 ranks merged with the first ranks not kept, in rank
+    // order; every other kept colour ranks behind them all.
+    const std::vector<KeptPaintedColor> kept = keptPaintedColors(census, painted, workers);
+    const int others = kRankedPaletteSize - static_cast<int>(kept.size());
     std::vector<TColor> palette;
     palette.reserve(kRankedPaletteSize);
-    auto nextKept = keptRanks.begin();
+    auto nextKept = kept.begin();
     int othersTaken = 0;
-    for (std::int32_t i = 0; static_cast<int>(palette.size()) < kRankedPaletteSize; ++i) {
-        if (nextKept != keptRanks.end() && *nextKept == i) {
+    for (std::int32_t i = 0; i < ranked; ++i) {
+        if (nextKept != kept.end() && nextKept->rank == i) {
+            palette.push_back(nextKept->color);
             ++nextKept;
         } else if (othersTaken < others) {
+            palette.push_back(census.ColorAt(i));
             ++othersTaken;
-        } else {
-            continue;
         }
-        palette.push_back(census.ColorAt(i));
     }
+    for (; nextKept != kept.end(); ++nextKept)
+        palette.push_back(nextKept->color);
     return palette;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/PaintedColors.h"
+#include "imaging/Workers.h"
 #include "imaging/pal.h"
 #include "platform/image/Color.h"
 
@@ -22,5 +23,24 @@ constexpr TColor kPaletteFiller{0x00FFFF};
 std::vector<std::int32_t> keptPaintedRanks(const Tmakepalette& census,
                                            const PaintedColors& painted);
 
+// A painted colour that the census holds, with its pixel count. `rank` is its rank when it is
+// among the census's first 256; -1 when it ranks further down, behind every one of those.
+struct KeptPaintedColor {
+    TColor color;
+    std::int32_t count = 0;
+    std::int32_t rank = -1;
+
+    bool operator==(const KeptPaintedColor&) const = default;
+};
+
+// The painted colours that the census holds, the first 128 of them in rank order: the colours
+// keptPaintedRanks gives the ranks of. The ranking is read only as far as its first 256, unless
+// painted colours of equal counts further down need the ranking to tell their order. The looks
+// through the census are shared out to `workers`.
+std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
+                                                const PaintedColors& painted,
+                                                const Workers& workers = {});
+
 std::vector<TColor> rankedPalette(const Tmakepalette& census,
-                                  const PaintedColors& painted = PaintedColors());
+                                  const PaintedColors& painted = PaintedColors(),
+                                  const Workers& workers = {});
