@@ -43,7 +43,7 @@ public:
 
 private:
     uchar scale(quint64 value) const {
-        return max_ == 0 ? 0 : static_cast<uchar>((value * 255 + max_ / 2) / max_);
+        return max_ == 0 ? uchar{0} : static_cast<uchar>((value * 255 + max_ / 2) / max_);
     }
 
     int shift_;
@@ -61,7 +61,7 @@ void decodeIndexedRow(const uchar* source, int width, int bitsPerPixel, uchar* l
     const int perByte = 8 / bitsPerPixel;
     for (int x = 0; x < width; ++x) {
         const int shift = 8 - bitsPerPixel * (x % perByte + 1); // leftmost pixel in the high bits
-        line[x] = (source[x / perByte] >> shift) & mask;
+        line[x] = static_cast<uchar>((source[x / perByte] >> shift) & mask);
     }
 }
 
