@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <limits>
 #include <thread>
 
 #ifdef Q_OS_WIN
@@ -24,7 +26,11 @@
 #include <sched.h>
 #endif
 
-int usableCpuCount() {
+namespace {
+
+std::atomic<int> heldCpus = std::numeric_limits<int>::max();
+
+int systemCpuCount() {
 #ifdef Q_OS_LINUX
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
@@ -35,6 +41,16 @@ int usableCpuCount() {
         return std::popcount(static_cast<std::uint64_t>(process));
 #endif
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+int usableCpuCount() {
+    return std::min(systemCpuCount(), heldCpus.load());
+}
+
+void holdUsableCpusTo(int most) {
+    heldCpus = std::max(most, 1);
 }
 
 std::int64_t physicalMemoryBytes() {

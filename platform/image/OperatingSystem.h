@@ -15,6 +15,9 @@
 // process pinned with taskset to two cores gets 2, whatever the machine holds), else the
 // number of hardware threads; at least 1.
 int usableCpuCount();
+// From now on usableCpuCount() gives at most `most`: the window holds its own pixel work to the
+// threads left where the system gives few.
+void holdUsableCpusTo(int most);
 
 // The machine's physical memory in bytes; 0 when the system does not say.
 std::int64_t physicalMemoryBytes();
