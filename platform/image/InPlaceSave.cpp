@@ -29,6 +29,11 @@
 #include <unistd.h>
 #endif
 
+QString inPlaceRefusal() {
+    return QStringLiteral("The folder takes no new files, and the existing file cannot be read "
+                          "to keep its content while it is written over");
+}
+
 namespace {
 
 constexpr qint64 kCopyPiece = qint64{1} << 20;
@@ -156,7 +161,9 @@ private:
 class TTarget {
 public:
     explicit TTarget(const QString& fileName) : file_(fileName) {
-        if (!file_.open(QIODevice::ReadWrite)) throw cannotCreate(fileName, file_.errorString());
+        if (!file_.open(QIODevice::ReadWrite))
+            throw cannotCreate(fileName, QFileInfo(fileName).isReadable() ? file_.errorString()
+                                                                          : inPlaceRefusal());
     }
     int descriptor() const { return file_.handle(); }
 
@@ -180,11 +187,6 @@ int reserveRoom(int descriptor, qint64 oldSize, qint64 newSize) {
 
 #else
 
-QString noRead() {
-    return QStringLiteral("The folder takes no new files, and the existing file cannot be read "
-                          "to keep its content while it is written over");
-}
-
 class TTarget {
 public:
     // Opened for reading too, so the old content can be kept; a target that may only be written
@@ -196,8 +198,8 @@ public:
             const int error = errno;
             const int writeOnly = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (writeOnly >= 0) ::close(writeOnly);
-            throw cannotCreate(fileName,
-                               error == EACCES && writeOnly >= 0 ? noRead() : systemMessage(error));
+            throw cannotCreate(fileName, error == EACCES && writeOnly >= 0 ? inPlaceRefusal()
+                                                                           : systemMessage(error));
         }
         struct stat status {};
         if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -20,3 +20,6 @@ class TFileObserver;
 // put back (the file as it was either way), and the same followed by where the old content is
 // kept, or that it is kept nowhere, where it could not be put back.
 void writeInPlace(const QString& fileName, const QByteArray& bytes, TFileObserver* observer);
+
+// The reason a target that may be written but not read is refused.
+QString inPlaceRefusal();

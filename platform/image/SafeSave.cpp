@@ -354,6 +354,7 @@ void checkSaveWouldStart(const QString& fileName, TExisting existing) {
 #endif
     if (refused && (existing == TExisting::Keep || !onlyWritableInPlace(target)))
         throw cannotCreate(fileName, reason);
+    if (refused && !QFileInfo(target).isReadable()) throw cannotCreate(fileName, inPlaceRefusal());
 }
 
 QString savedFileName(const QString& fileName) {

@@ -215,9 +215,14 @@ TEST_P(SaveOnFileSystems, TheOldFileSurvivesAndTheMessageGivesTheCause) {
         const bool failsNow = c.situation == Situation::PutBackFails ? failing : offset >= kMiB;
         return failsNow ? EIO : 0;
     };
-    QString message;
+    QString message, checked;
     {
         const AsUser user;
+        try {
+            checkSaveWouldStart(name, TExisting::Replace);
+        } catch (const EPlatformError& error) {
+            checked = error.message();
+        }
         try {
             saveFileSafely(
                 name, TExisting::Replace, [&](QIODevice& device) { device.write(fresh); }, {},
@@ -233,6 +238,8 @@ TEST_P(SaveOnFileSystems, TheOldFileSurvivesAndTheMessageGivesTheCause) {
     if (outcome.orMessage.isEmpty() || message != outcome.orMessage) {
         EXPECT_EQ(message.toStdString(), outcome.message.toStdString());
     }
+    // Only the refusal before the first byte is foretold by the check.
+    EXPECT_EQ(checked, c.situation == Situation::WriteOnlyTarget ? outcome.message : QString());
     const QByteArray old(oldSize, 'o');
     const QByteArray now = bytesOf(name);
     switch (outcome.file) {
