@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/PerceptualPalette.h"
 
+#include "ColourDifference.h"
 #include "imaging/EightBitSkin.h"
 #include "imaging/PerceptualColor.h"
 #include "imaging/RankedPalette.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <random>
 #include <set>
@@ -46,24 +48,13 @@ TEST(PerceptualColor, PlacesOfKnownColours) {
     }
 }
 
-// The place of a colour worked out here in full precision: sRGB to linear light, to XYZ and
-// CIELAB (D65) with the library's cube root, the chroma drawn in by its logarithm.
+// The place of a colour worked out here in full precision: CIELAB, the chroma drawn in by its
+// logarithm.
 std::array<double, 3> placeByTheFormulas(TColor color) {
-    auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const double r = linear(color.red()), g = linear(color.green()), b = linear(color.blue());
-    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
-    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
-    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
-    auto f = [](double t) {
-        return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116;
-    };
-    const double l = 116 * f(y) - 16, a = 500 * (f(x) - f(y)), bb = 200 * (f(y) - f(z));
-    const double chroma = std::hypot(a, bb);
+    const auto [l, a, b] = labOf(color);
+    const double chroma = std::hypot(a, b);
     const double drawn = chroma == 0 ? 1 : std::log1p(0.045 * chroma) / (0.045 * chroma);
-    return {l * kPerceptualUnits, a * drawn * kPerceptualUnits, bb * drawn * kPerceptualUnits};
+    return {l * kPerceptualUnits, a * drawn * kPerceptualUnits, b * drawn * kPerceptualUnits};
 }
 
 // Over the cube, each coordinate of a place is the formulas' value rounded to a unit: the faster
@@ -438,6 +429,80 @@ TEST(PerceptualPalette, KeepsTheFrequencyPaletteFrom99Percent) {
         } else {
             EXPECT_LT(perceptualError(skin, perceptual), perceptualError(skin, frequency) / 4);
         }
+    }
+}
+
+// The mean CIEDE2000 difference between each pixel of a skin and the colour written for it.
+double meanDifference(const TBitmap& skin, const TBitmap& indexed) {
+    const std::vector<TColor> palette = indexed.palette();
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int64_t> pairs;
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x)
+            ++pairs[{skin.pixel(x, y).value(),
+                     palette[static_cast<std::size_t>(indexed.image().pixelIndex(x, y))].value()}];
+    double sum = 0;
+    for (const auto& [pair, count] : pairs)
+        sum += static_cast<double>(count) *
+               ciede2000(labOf(TColor(pair.first)), labOf(TColor(pair.second)));
+    return sum / (static_cast<double>(skin.width()) * skin.height());
+}
+
+TEST(ColourDifference, Ciede2000OfPublishedPairs) {
+    const struct {
+        std::array<double, 3> lab1, lab2;
+        double difference;
+    } cases[] = {
+        {{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+        {{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ciede2000(c.lab1, c.lab2), c.difference, 5e-5);
+}
+
+// A soft camouflage of about 35,000 colours, and the same with 60 painted colours of 96 pixels
+// each all over the cube: the palette keeps each within a mean CIEDE2000 difference that a fit
+// of one k-means pass, on colours always gathered into cells, or without entries left without
+// points moved to the points served worst, does not reach (the first of those faults shows on
+// both skins, the second on the plain coat, the third on the painted one).
+TEST(PerceptualPalette, KeepsASoftCamouflageClose) {
+    const struct {
+        const char* name;
+        unsigned seed;
+        int paintedColours;
+        double bound; // 0.5 to 1 % above the palette's difference today
+    } cases[] = {
+        {"the coat", 1, 0, 1.396},
+        {"the coat with painted colours", 5, 60, 1.385},
+    };
+    const std::array<std::array<double, 3>, 4> coats = {
+        {{74, 83, 54}, {139, 119, 84}, {58, 66, 48}, {122, 126, 122}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.seed);
+        std::vector<TColor> marks;
+        for (int k = 0; k < c.paintedColours; ++k)
+            marks.push_back(grain(random, 128, 128, 128, 127));
+        const TBitmap skin = skinOf(256, 192, [&](int x, int y) {
+            if (y < 24 && x < c.paintedColours * 4) return marks[static_cast<std::size_t>(x / 4)];
+            const double u = 0.5 + 0.5 * std::sin(x * 0.05 + std::sin(y * 0.07) * 2),
+                         v = 0.5 + 0.5 * std::sin(y * 0.04 + std::cos(x * 0.03) * 2);
+            std::array<int, 3> mix{};
+            for (std::size_t axis = 0; axis < 3; ++axis)
+                mix[axis] = static_cast<int>((1 - u) * (1 - v) * coats[0][axis] +
+                                             u * (1 - v) * coats[1][axis] +
+                                             (1 - u) * v * coats[2][axis] + u * v * coats[3][axis]);
+            return grain(random, mix[0], mix[1], mix[2], 8);
+        });
+        PaintedColors painted;
+        for (const TColor color : marks)
+            painted.add(color);
+        const Tmakepalette census(skin, 2);
+        ASSERT_GT(census.Count(), 30000);
+        const TBitmap indexed =
+            eightBitSkin(skin, census, painted, 2, nullptr, {}, PaletteKind::perceptual);
+        EXPECT_LE(meanDifference(skin, indexed), c.bound);
     }
 }
 
