@@ -72,6 +72,7 @@ void TForm1::bindEvents() {
     PaintBox1->setOnMouseUp(
         [this](TMouseButton button, int x, int y) { PaintBox1MouseUp(PaintBox1, button, x, y); });
     bindWheel();
+    bindCountBox();
 
     bindClick(this, lskin, &TForm1::lskinClick);
     bindTrigger(this, opennewskin1, &TForm1::lskinClick);

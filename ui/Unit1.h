@@ -193,6 +193,7 @@ private:
     void bindEvents();
     void bindActivation();
     void bindWheel();
+    void bindCountBox();
 
     // The threads the census and the save share their work out to, kept from one to the next and
     // ended with the window.

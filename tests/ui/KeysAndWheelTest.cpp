@@ -31,13 +31,12 @@ TEST_F(KeysAndWheelTest, ShortcutsTriggerTheirItemsBesideUnchangedCaptions) {
         QAction* item;
         QKeyCombination key;
         QString caption;
-        bool fromCountBox; // the count box keeps Ctrl+Z for undoing its own typing
     } cases[] = {
-        {Form1->opennewskin1, Qt::CTRL | Qt::Key_O, QStringLiteral("&Load new skin"), true},
-        {Form1->Savenewskin1, Qt::CTRL | Qt::Key_S, QStringLiteral("&Save skin"), true},
-        {Form1->Undo1, Qt::CTRL | Qt::Key_Z, QStringLiteral("&Undo"), false},
-        {Form1->exit1, Qt::CTRL | Qt::Key_Q, QStringLiteral("E&xit"), true},
-        {Form1->openhelpfile1, QKeyCombination(Qt::Key_F1), QStringLiteral("&Gorvik help"), true},
+        {Form1->opennewskin1, Qt::CTRL | Qt::Key_O, QStringLiteral("&Load new skin")},
+        {Form1->Savenewskin1, Qt::CTRL | Qt::Key_S, QStringLiteral("&Save skin")},
+        {Form1->Undo1, Qt::CTRL | Qt::Key_Z, QStringLiteral("&Undo")},
+        {Form1->exit1, Qt::CTRL | Qt::Key_Q, QStringLiteral("E&xit")},
+        {Form1->openhelpfile1, QKeyCombination(Qt::Key_F1), QStringLiteral("&Gorvik help")},
     };
     Form1->show();
     Form1->activateWindow();
@@ -50,7 +49,7 @@ TEST_F(KeysAndWheelTest, ShortcutsTriggerTheirItemsBesideUnchangedCaptions) {
         QTest::keyClick(Form1, c.key.key(), c.key.keyboardModifiers());
         EXPECT_EQ(triggered.count(), 1);
         QTest::keyClick(Form1->kills, c.key.key(), c.key.keyboardModifiers());
-        EXPECT_EQ(triggered.count(), c.fromCountBox ? 2 : 1) << "with the focus in the count box";
+        EXPECT_EQ(triggered.count(), 2) << "with the focus in the count box";
     }
     // No other item answers to a key.
     std::vector<QAction*> keyed;

@@ -256,6 +256,32 @@ TEST_F(PaintingTest, UndoRestoresTheSkinBeforeTheRunAndTwiceIsOnce) {
     EXPECT_EQ(Form1->sb->panelText(1), QString());
 }
 
+// In the count box, Enter paints as "Gorvik!" does, and Ctrl+Z undoes the painting rather than
+// the typing; both with the keyboard's focus there.
+TEST_F(PaintingTest, InTheCountBoxEnterPaintsAndCtrlZUndoesThePainting) {
+    prepare();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    const std::vector<TColor> original = pixelsOf(*Form1->state.skin);
+    Form1->kills->setFocus();
+    Form1->kills->clear();
+    QTest::keyClicks(Form1->kills, QStringLiteral("7"));
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(Form1->kills, enter);
+        EXPECT_NE(pixelsOf(*Form1->state.skin), original) << "Enter painted nothing";
+        EXPECT_EQ(pixelsOf(*Form1->state.undoskin), original);
+        QTest::keyClick(Form1->kills, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(pixelsOf(*Form1->state.skin), original) << "Ctrl+Z undid no painting";
+        EXPECT_EQ(Form1->kills->text(), QStringLiteral("7")) << "Ctrl+Z undid the typing";
+        EXPECT_TRUE(Form1->kills->hasFocus());
+    }
+    // Enter with a count that does not read gives the count's message, as the button does.
+    QTest::keyClicks(Form1->kills, QStringLiteral("x"));
+    QTest::keyClick(Form1->kills, Qt::Key_Return);
+    EXPECT_EQ(Form1->sb->panelText(1), kCountError);
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), original);
+}
+
 // Undo never empties the skin: before a run on the skin in the window it does nothing, also
 // when an earlier skin was painted; with no skin at all it does nothing either.
 TEST_F(PaintingTest, UndoBeforeAnyRunOnTheCurrentSkinDoesNothing) {

@@ -317,7 +317,8 @@ protected:
     }
 
     // With the skin shown: drags the selection, loads the mark named `markFile`, chooses the
-    // staggered style and the count, and paints, each step seen on the screen.
+    // staggered style, types the count and paints with Enter in the count box, each step seen on
+    // the screen.
     ::testing::AssertionResult selectAndPaint(const QImage& skin, const QString& markFile,
                                               const QImage& painted) {
         if (auto dragged = x_.drag(window_, inView(kDragFrom), inView(kDragTo)); !dragged)
@@ -327,7 +328,6 @@ protected:
         if (auto styled = click(kStaggeredStyle); !styled) return styled;
         if (auto counted = click(kCount); !counted) return counted;
         if (auto typed = x_.typeLine(window_, QString::number(kCountValue)); !typed) return typed;
-        if (auto clicked = click(kPaint); !clicked) return clicked;
         return viewShows(viewOf(painted), "painted");
     }
 
