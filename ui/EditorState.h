@@ -11,6 +11,7 @@
 #include "platform/image/Bitmap.h"
 
 #include <QPoint>
+#include <QString>
 #include <array>
 #include <memory>
 
@@ -43,5 +44,7 @@ struct EditorState {
     QPoint mousepos;                   // view coordinates
     std::unique_ptr<TBitmap> mark;     // the kill mark at the brightness set
     std::unique_ptr<TBitmap> markorig; // the kill mark as loaded
+    QString skinfile;                  // the file the skin was loaded from
+    QString markfile;                  // the file the mark was loaded from
     int zoom = 0;                      // the zoom box's magnification
 };

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -107,6 +108,10 @@ void TForm1::bindEvents() {
     bindClick(this, undo, &TForm1::undoClick);
     bindTrigger(this, undo2, &TForm1::undoClick);
     bindTrigger(this, Undo1, &TForm1::Undo1Click);
+    bindTrigger(this, Copybatch1, &TForm1::Copybatch1Click);
+    // The item is greyed or not as the menu opens, from the state as it then stands.
+    connect(Edit1, &QMenu::aboutToShow, this,
+            [this] { Copybatch1->setEnabled(batchCommandApplies()); });
     bindClick(this, savenew, &TForm1::savenewClick);
     bindTrigger(this, Savenewskin1, &TForm1::savenewClick);
     bindTrigger(this, Saveperceptual1, &TForm1::Saveperceptual1Click);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/EightBitSkin.h"
+#include "imaging/PaintingRun.h"
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
@@ -105,6 +106,7 @@ public:
     QAction* exit1 = nullptr;           // "Exit" (Ctrl+Q)
     QMenu* Edit1 = nullptr;             // "Edit" menu
     QAction* Undo1 = nullptr;           // "Undo" (Ctrl+Z)
+    QAction* Copybatch1 = nullptr;      // "Copy as gorvik-batch command"; greyed until it applies
     QMenu* Help1 = nullptr;             // "Help" menu
     QAction* openhelpfile1 = nullptr;   // "Gorvik help" (F1)
     QMenu* N2 = nullptr;                // "?" menu (not a separator): about, contact, version
@@ -168,6 +170,7 @@ public:
     void paintkillsClick(QObject* Sender);      // paints the marks over the selection
     void undoClick(QObject* Sender);            // puts back the skin from before the last run
     void Undo1Click(QObject* Sender);           // clicks the Undo button
+    void Copybatch1Click(QObject* Sender);      // the batch command of the run to the clipboard
     void savenewClick(QObject* Sender);         // saves a 256-colour copy and reloads it
     void Saveperceptual1Click(QObject* Sender); // the same with the perceptual palette
 
@@ -179,6 +182,11 @@ public:
     // Colour census + swatch picture for the palette window; a census of the skin as it stands
     // taken already, if given, takes the new one's place.
     void faitpalette(std::unique_ptr<Tmakepalette> taken = nullptr);
+
+    // The run the controls set up now, over the selection in skin coordinates, of `count` marks.
+    PaintingRun runOfControls(std::int32_t count) const;
+    // A skin and a mark read from files, and a selection made: a batch command can repeat the run.
+    bool batchCommandApplies() const;
 
 private:
     // The save of savenewClick, its dialog offering the palette of the kind given.

@@ -15,6 +15,7 @@ void TForm1::loadkillClick(QObject*) {
     auto original = std::make_unique<TBitmap>(*loaded);
     state.mark = std::move(loaded);
     state.markorig = std::move(original);
+    state.markfile = openkill1.fileName();
     // Moving the bar runs brightnessChange with offset 0; standing at 10 already, it runs nothing.
     brightness->setValue(kUnchangedBrightness);
     PaintBox2->repaintNow();

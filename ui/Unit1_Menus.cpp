@@ -46,6 +46,7 @@ void TForm1::createMenus() {
 
     Edit1 = menu(MainMenu1, "Edit1", QStringLiteral("&Edit        "));
     Undo1 = item(Edit1, "Undo1", QStringLiteral("&Undo"));
+    Copybatch1 = item(Edit1, "Copybatch1", QStringLiteral("Copy as gorvik-batch command"));
 
     Help1 = menu(MainMenu1, "Help1", QStringLiteral("Help      "));
     openhelpfile1 = item(Help1, "openhelpfile1", QStringLiteral("Gorvik help"));

@@ -7,25 +7,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-// The run the controls set up, over the selection in skin coordinates; 64 bits, so no corner
-// can overflow.
-PaintingRun runOfControls(const TForm1& form, std::int32_t count) {
+// The corners in 64 bits, so none can overflow.
+PaintingRun TForm1::runOfControls(std::int32_t count) const {
     PaintingRun run;
-    run.startX = std::int64_t{form.state.selstart.x()} - form.state.viewpos.x();
-    run.startY = std::int64_t{form.state.selstart.y()} - form.state.viewpos.y();
-    run.endX = std::int64_t{form.state.selend.x()} - form.state.viewpos.x();
-    run.endY = std::int64_t{form.state.selend.y()} - form.state.viewpos.y();
+    run.startX = std::int64_t{state.selstart.x()} - state.viewpos.x();
+    run.startY = std::int64_t{state.selstart.y()} - state.viewpos.y();
+    run.endX = std::int64_t{state.selend.x()} - state.viewpos.x();
+    run.endY = std::int64_t{state.selend.y()} - state.viewpos.y();
     run.count = count;
-    run.reverse = form.reverse->isChecked();
-    run.mirror = form.mirror->isChecked();
-    run.staggered = tagOf(form.st1) == 1;
-    run.panelLines = PanelLines{form.ustruct->isChecked(), form.coulstruct->brushColor()};
+    run.reverse = reverse->isChecked();
+    run.mirror = mirror->isChecked();
+    run.staggered = tagOf(st1) == 1;
+    run.panelLines = PanelLines{ustruct->isChecked(), coulstruct->brushColor()};
     return run;
 }
-
-} // namespace
 
 void TForm1::paintkillsClick(QObject*) {
     const std::optional<std::int32_t> count = markCountOf(kills->text());
@@ -33,7 +28,7 @@ void TForm1::paintkillsClick(QObject*) {
         sb->setPanelText(1, countErrorMessage());
         return;
     }
-    const PaintingRun run = runOfControls(*this, *count);
+    const PaintingRun run = runOfControls(*count);
     if (!state.mark || !state.skin || !markFitsSelection(*state.mark, run)) {
         sb->setPanelText(1, setUpErrorMessage());
         return;
@@ -51,7 +46,7 @@ void TForm1::paintkillsClick(QObject*) {
 void TForm1::peintlekill(int x, int y, TBitmap* picture) {
     if (!state.skin || !picture) return;
     // The orientation and the panel-line setting as the controls stand at this call.
-    paintRunMark(*state.skin, x, y, *picture, runOfControls(*this, 0), &state.paintedcolors);
+    paintRunMark(*state.skin, x, y, *picture, runOfControls(0), &state.paintedcolors);
 }
 
 // The undo copy is empty until a painting run on the current skin has filled it; an empty copy

@@ -19,6 +19,7 @@ void TForm1::lskinClick(QObject*) {
     auto loaded = std::make_unique<TBitmap>();
     loaded->loadFromFile(openpic.fileName(), files);
     state.skin = std::move(loaded);
+    state.skinfile = openpic.fileName();
     // The undo copy belongs to the skin it was taken from; undo must not bring that one back in
     // place of the skin just loaded.
     state.undoskin->assign(TBitmap());

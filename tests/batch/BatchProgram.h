@@ -22,10 +22,11 @@ struct BatchStreams {
     QString outputFile;
 };
 
-// `inChild` runs in the started process before the program, as a limit set by the shell would.
-inline BatchRun runBatchProgram(const QStringList& arguments, const QString& folder,
-                                const std::function<void()>& inChild = {},
-                                const BatchStreams& streams = {}) {
+// Runs `program` in `folder` without a display. `inChild` runs in the started process before
+// the program, as a limit set by the shell would.
+inline BatchRun runWithoutDisplay(const QString& program, const QStringList& arguments,
+                                  const QString& folder, const std::function<void()>& inChild = {},
+                                  const BatchStreams& streams = {}) {
     QProcess process;
     if (inChild) process.setChildProcessModifier(inChild);
     if (!streams.outputFile.isEmpty()) process.setStandardOutputFile(streams.outputFile);
@@ -35,7 +36,7 @@ inline BatchRun runBatchProgram(const QStringList& arguments, const QString& fol
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(GORVIK_BATCH_PROGRAM), arguments);
+    process.start(program, arguments);
     process.write(streams.input);
     process.closeWriteChannel();
     process.waitForFinished(120000);
@@ -44,4 +45,16 @@ inline BatchRun runBatchProgram(const QStringList& arguments, const QString& fol
     run.errors = QString::fromLocal8Bit(process.readAllStandardError());
     run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
     return run;
+}
+
+inline BatchRun runBatchProgram(const QStringList& arguments, const QString& folder,
+                                const std::function<void()>& inChild = {},
+                                const BatchStreams& streams = {}) {
+    return runWithoutDisplay(QStringLiteral(GORVIK_BATCH_PROGRAM), arguments, folder, inChild,
+                             streams);
+}
+
+// A command line as the user pastes it at a shell prompt.
+inline BatchRun runShellLine(const QString& line, const QString& folder) {
+    return runWithoutDisplay(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, folder);
 }

@@ -5,7 +5,9 @@
 #include "support/Pixels.h"
 #include "ui/FormFixture.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <optional>
 
 // gorvik-batch writes, byte for byte, the file the window's save writes after the same steps
@@ -36,6 +38,7 @@ struct WindowSteps {
     bool paletteMark = false;
     bool paletteSkin = false; // an 8-bit skin of 200 colours, so the palette is filled up
     bool perceptual = false;  // saved with the perceptual palette
+    QPoint scrolled = {};     // the bars' positions before the drag
 };
 
 const WindowSteps kCases[] = {
@@ -79,6 +82,13 @@ const WindowSteps kCases[] = {
      true,
      false,
      true},
+    {.name = "scrolled view, reverse",
+     .from = {4, 3},
+     .to = {80, 60},
+     .count = "6",
+     .reverse = true,
+     .brightness = 12,
+     .scrolled = {20, 10}},
 };
 
 class EquivalenceTest : public FormFixture {
@@ -108,9 +118,13 @@ protected:
         return steps.paletteMark ? QStringLiteral("mark8.bmp") : QStringLiteral("mark.bmp");
     }
 
+    struct WindowRun {
+        std::vector<TColor> painted; // the painted skin as it stood before the save
+        QString copiedCommand;       // Edit, "Copy as gorvik-batch command" after painting
+    };
+
     // The window made anew, the steps taken through its widgets and the skin saved as `saved`.
-    // Returns the painted skin as it stood before the save.
-    std::vector<TColor> saveThroughWindow(const WindowSteps& steps, const QString& saved) {
+    WindowRun saveThroughWindow(const WindowSteps& steps, const QString& saved) {
         // The palette window goes first and is known to be gone, as in the fixture's tear-down:
         // the main window's destructor lets go of the palette window's swatches.
         delete showpal;
@@ -136,6 +150,8 @@ protected:
             QTest::mouseClick(Form1->PaintBox1, Qt::LeftButton, {}, kPickPoint);
             EXPECT_TRUE(Form1->ustruct->isChecked());
         }
+        Form1->sb1->setValue(steps.scrolled.x());
+        Form1->sb2->setValue(steps.scrolled.y());
         QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, steps.from);
         QTest::mouseMove(Form1->PaintBox1, steps.to);
         QTest::mouseRelease(Form1->PaintBox1, Qt::LeftButton, {}, steps.to);
@@ -144,6 +160,12 @@ protected:
         QTest::mouseClick(Form1->paintkills, Qt::LeftButton);
         EXPECT_EQ(Form1->sb->panelText(1), QString());
         const std::vector<TColor> painted = pixelsOf(*Form1->state.skin);
+        Form1->Edit1->popup(Form1->mapToGlobal(QPoint()));
+        Form1->Copybatch1->trigger();
+        Form1->Edit1->hide();
+        EXPECT_EQ(desktop.clipboard.size(), 1u);
+        const QString copied = desktop.clipboard.empty() ? QString() : desktop.clipboard.back();
+        desktop.clipboard.clear();
 
         dialogAnswer = saved;
         if (steps.perceptual)
@@ -151,7 +173,7 @@ protected:
         else
             QTest::mouseClick(Form1->savenew, Qt::LeftButton);
         EXPECT_TRUE(messages.empty()) << messages.at(0).text.toStdString();
-        return painted;
+        return {painted, copied};
     }
 
     // The panel-line colour the pick takes from the 24-bit skin, as RRGGBB.
@@ -163,12 +185,16 @@ protected:
             .arg(c.blue(), 2, 16, QLatin1Char('0'));
     }
 
-    static QString corner(QPoint p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
+    // A corner of the drag in skin pixels.
+    static QString corner(const WindowSteps& steps, QPoint p) {
+        const QPoint skin = p + steps.scrolled;
+        return QStringLiteral("%1,%2").arg(skin.x()).arg(skin.y());
+    }
 
     static QStringList commandLine(const WindowSteps& steps) {
         QStringList arguments{QStringLiteral("--mark"),       markFile(steps),
-                              QStringLiteral("--from"),       corner(steps.from),
-                              QStringLiteral("--to"),         corner(steps.to),
+                              QStringLiteral("--from"),       corner(steps, steps.from),
+                              QStringLiteral("--to"),         corner(steps, steps.to),
                               QStringLiteral("--count"),      QLatin1String(steps.count),
                               QStringLiteral("--brightness"), QString::number(steps.brightness)};
         if (steps.staggered) arguments << QStringLiteral("--style") << QStringLiteral("staggered");
@@ -183,8 +209,8 @@ protected:
     // column.
     static QString csvLine(const WindowSteps& steps, const QString& output) {
         return QStringLiteral("../%11,\"%1\",%2,../%3,\"%4\",\"%5\",%6,%7,%8,%9,%10,%12\n")
-            .arg(QLatin1String(steps.count), output, markFile(steps), corner(steps.from),
-                 corner(steps.to),
+            .arg(QLatin1String(steps.count), output, markFile(steps), corner(steps, steps.from),
+                 corner(steps, steps.to),
                  steps.staggered ? QStringLiteral("staggered") : QStringLiteral("aligned"),
                  steps.reverse ? QStringLiteral("Yes") : QStringLiteral("0"),
                  steps.mirror ? QStringLiteral("TRUE") : QStringLiteral("no"))
@@ -202,8 +228,18 @@ TEST_F(EquivalenceTest, TheBatchWritesTheFileTheWindowSaves) {
         const WindowSteps& steps = kCases[i];
         SCOPED_TRACE(steps.name);
         const QString window = path(QStringLiteral("window%1.bmp").arg(i));
-        paintedSkins.push_back(saveThroughWindow(steps, window));
+        const WindowRun run = saveThroughWindow(steps, window);
+        paintedSkins.push_back(run.painted);
         ASSERT_FALSE(fileBytes(window).isEmpty());
+
+        // The command the window copied, pasted at a shell prompt with the output and the
+        // palette the window's save chose.
+        QString pasted = run.copiedCommand + QStringLiteral(" --output copied%1.bmp").arg(i);
+        if (steps.perceptual) pasted += QStringLiteral(" --palette perceptual");
+        const BatchRun copied = runShellLine(pasted, dir.path());
+        EXPECT_EQ(copied.status, 0) << pasted.toStdString() << copied.errors.toStdString();
+        EXPECT_EQ(fileBytes(path(QStringLiteral("copied%1.bmp").arg(i))), fileBytes(window))
+            << pasted.toStdString();
 
         const BatchRun single =
             runBatchProgram(commandLine(steps) << skinFile(steps) << QStringLiteral("--output")
