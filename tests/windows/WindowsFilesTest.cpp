@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 
 // What the program does on Windows alone: device names refused as no regular file wherever
-// they stand, names shown with the system's backslashes, a save that replaces an existing file,
-// and the shell's own open call.
+// they stand, names shown with the system's backslashes, a save that replaces an existing file
+// and removes the leftovers of killed saves, and the shell's own open call.
 
 #include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
@@ -104,6 +104,22 @@ TEST_F(WindowsFiles, ASaveReplacesAnExistingFileAndReadsBack) {
     EXPECT_NE(second, first);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("skin.bmp")})
         << "no temporary file is left beside the target";
+}
+
+// A save killed while its file had the temporary name leaves it behind; the next save into the
+// folder removes it, but not one that another save still has open.
+TEST_F(WindowsFiles, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
+    for (const char* name : {".a.bmp.gorvik-a1B2c3", ".b.bmp.gorvik-Zz9900"}) {
+        QFile left(path(name));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("left");
+    }
+    QFile held(path(".b.bmp.gorvik-Zz9900"));
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+    smallBitmap(clRed).saveToFile(path("new.bmp"));
+    held.close();
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".b.bmp.gorvik-Zz9900"), QStringLiteral("new.bmp")}));
 }
 
 // The shell's own call answers at once: a document no program is registered for is a failure,
