@@ -6,8 +6,11 @@
 //   gorvik_pipeline start                 the process start alone
 //   gorvik_pipeline load IN.bmp           the skin read as the skin button reads it
 //   gorvik_pipeline census IN.bmp         the load, then the colour census and its ranking
-//   gorvik_pipeline save IN.bmp OUT.bmp   the load, then the whole save as the save button runs it,
-//                                         without its windows
+//   gorvik_pipeline save IN.bmp OUT.bmp [MARK.bmp X1,Y1 X2,Y2 COUNT]
+//                                         the load, then the whole save as the save button runs it,
+//                                         without its windows; with a mark, the marks painted
+//                                         first, COUNT of them in the selection from X1,Y1 to
+//                                         X2,Y2, as the paint button paints them
 //   gorvik_pipeline make-skin OUT.bmp     writes the generated 4096 x 4096 skin of about a
 //                                         million colours the save benchmarks use
 //   gorvik_pipeline stages IN.bmp OUT.bmp [RUNS]
@@ -15,6 +18,7 @@
 //                                         told): the median time and the page faults of each
 #include "GeneratedSkins.h"
 #include "imaging/EightBitSkin.h"
+#include "imaging/PaintingRun.h"
 #include "imaging/Workers.h"
 #include "platform/image/Errors.h"
 
@@ -25,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -103,16 +108,44 @@ void timeStages(const QString& in, const QString& out, int runs) {
     clock.print();
 }
 
-// The save as the save button runs it, without its windows: the census of the painted skin, the
-// save with its read back, the census of the saved colours.
-void save(const QString& in, const QString& out) {
+// "X,Y" as a point, or nothing.
+std::optional<std::pair<std::int64_t, std::int64_t>> pointOf(const char* text) {
+    long long x = 0, y = 0;
+    if (std::sscanf(text, "%lld,%lld", &x, &y) != 2) return std::nullopt;
+    return std::pair<std::int64_t, std::int64_t>(x, y);
+}
+
+// The run of `count` marks in the selection from `from` to `to`.
+PaintingRun runOf(const char* from, const char* to, const char* count) {
+    const auto start = pointOf(from), end = pointOf(to);
+    PaintingRun run;
+    run.count = std::atoi(count);
+    if (!start || !end || run.count < 1)
+        throw EPlatformError(QStringLiteral("a run is a mark, X1,Y1, X2,Y2 and a count"));
+    std::tie(run.startX, run.startY) = *start;
+    std::tie(run.endX, run.endY) = *end;
+    return run;
+}
+
+// The save as the save button runs it, without its windows: the marks painted, when asked, the
+// census of the painted skin, the save with its read back, the census of the saved colours.
+void save(const QString& in, const QString& out, const char* const* marking) {
     const std::unique_ptr<TBitmap> skin = loadedSkin(in);
+    PaintedColors painted;
+    if (marking) {
+        TBitmap mark;
+        mark.loadFromFile(QString::fromLocal8Bit(marking[0]));
+        const PaintingRun run = runOf(marking[1], marking[2], marking[3]);
+        if (!markFitsSelection(mark, run))
+            throw EPlatformError(QStringLiteral("the mark does not fit the selection"));
+        paintMarks(*skin, mark, run, &painted);
+    }
     WorkerSet set;
     const Workers workers(workersWithAllCores(*skin), set);
     const Tmakepalette census(*skin, workers);
     EightBitSave how;
     how.workers = workers;
-    saveEightBitSkin(*skin, census, {}, out, how);
+    saveEightBitSkin(*skin, census, painted, out, how);
     const Tmakepalette saved(*skin, workers);
 }
 
@@ -123,7 +156,7 @@ int main(int argc, char** argv) {
     if (job == "start") return 0;
     if (argc < 3 || ((job == "save" || job == "stages") && argc < 4))
         return fail(QStringLiteral("usage: gorvik_pipeline start | load IN | census IN | save IN "
-                                   "OUT | stages IN OUT [RUNS]"));
+                                   "OUT [MARK X1,Y1 X2,Y2 COUNT] | stages IN OUT [RUNS]"));
     const QString in = QString::fromLocal8Bit(argv[2]);
     try {
         if (job == "load") {
@@ -141,7 +174,7 @@ int main(int argc, char** argv) {
         }
         const QString out = QString::fromLocal8Bit(argv[3]);
         if (job == "save") {
-            save(in, out);
+            save(in, out, argc >= 8 ? argv + 4 : nullptr);
             return 0;
         }
         if (job == "stages") {

@@ -12,6 +12,12 @@ are the median and the min-max of --runs rounds (7 unless told). The gorvik side
 build/bin/gorvik_pipeline (bench/PipelineDriver.cpp), the peers are peer_jobs.py (Pillow and
 numpy), cat and, when asked for, ImageMagick.
 
+Every save pairing runs unmarked and with marks painted, as real jobs paint them (--markings,
+all three unless told): "dot", one pixel of a colour the skin lacks; "badge x7", seven marks of
+359 colours each. gorvik paints them itself (gorvik_pipeline and gorvik-batch take the mark);
+the peers save the same painted skin, written at 24 bits by gorvik-batch beforehand. The
+marked batch save is also timed against the unmarked one in the same rounds.
+
 Skins: --skins DIR takes DIR/s4096_c1m.bmp (a 24-bit 4096 x 4096 skin of about 1.2 million
 colours); without it the skin is generated into the work folder (gorvik_pipeline make-skin),
 as is the skin holding all 2**24 colours (gorvik_peak write-all) for the all-colours pairing.
@@ -60,10 +66,10 @@ class Report:
         self.rows.append((pairing, ours, theirs, value, target, met, note))
 
     def print(self):
-        print(f"{'pairing':<34} {'ours ms (min-max)':>22} {'theirs ms (min-max)':>22} "
-              f"{'ratio':>7}  {'target':<22} met")
+        print(f"{'pairing':<48} {'ours ms (min-max)':>22} {'theirs ms (min-max)':>22} "
+              f"{'ratio':>7}  {'target':<24} met")
         for pairing, ours, theirs, value, target, met, note in self.rows:
-            print(f"{pairing:<34} {ours:>22} {theirs:>22} {value:7.2f}  {target:<22} "
+            print(f"{pairing:<48} {ours:>22} {theirs:>22} {value:7.2f}  {target:<24} "
                   f"{'yes' if met else 'NO'}{'  ' + note if note else ''}")
 
 
@@ -102,13 +108,70 @@ def census_pairing(report, tools, skin, runs, prefix, cores, target):
                  f"numpy / ours >= {target}", value >= target)
 
 
-def save_pairing(report, tools, skin, runs, work, prefix, cores, target, with_floor):
+class Marking:
+    """Marks a save paints first: none, or `count` of the mark file in the selection from
+    `start` to `end`."""
+
+    def __init__(self, name, mark=None, start=None, end=None, count=0):
+        self.name, self.mark, self.start, self.end, self.count = name, mark, start, end, count
+        self.painted_skins = {}
+
+    def label(self, pairing):
+        return pairing if self.mark is None else f"{pairing}, {self.name}"
+
+    def pipeline(self):
+        """gorvik_pipeline save's arguments after IN and OUT."""
+        if self.mark is None:
+            return []
+        return [self.mark, "%d,%d" % self.start, "%d,%d" % self.end, str(self.count)]
+
+    def batch(self, tools):
+        """gorvik-batch's marking options; unmarked, a mark left outside the skin."""
+        if self.mark is None:
+            return ["--mark", tools.mark, "--from", "-20,-20", "--to", "-10,-10", "--count", "1"]
+        return ["--mark", self.mark, "--from", "%d,%d" % self.start, "--to", "%d,%d" % self.end,
+                "--count", str(self.count)]
+
+    def painted(self, tools, skin, work):
+        """The skin as the peers get it: painted at 24 bits by gorvik-batch, made once."""
+        if self.mark is None:
+            return skin
+        if skin not in self.painted_skins:
+            tools.need_batch(work)
+            base = os.path.splitext(os.path.basename(skin))[0]
+            out = os.path.join(work, f"{base}.{self.name.replace(' ', '_')}.bmp")
+            subprocess.run([tools.batch] + self.batch(tools) + [
+                "--bits", "24", "--quiet", "--overwrite", "--output", out, skin], check=True)
+            self.painted_skins[skin] = out
+        return self.painted_skins[skin]
+
+
+def make_markings(tools, skin, work, names):
+    """The markings asked for, their marks written into the work folder."""
+    markings = []
+    if "none" in names:
+        markings.append(Marking("none"))
+    if "dot" in names:
+        dot = os.path.join(work, "mark_dot.bmp")
+        subprocess.run([PYTHON, tools.jobs, "write-dot-mark", skin, dot], check=True)
+        markings.append(Marking("dot", dot, (2040, 2040), (2050, 2050), 1))
+    if "badge" in names:
+        badge = os.path.join(work, "mark_badge.bmp")
+        subprocess.run([PYTHON, tools.jobs, "write-badge-mark", badge], check=True)
+        markings.append(Marking("badge x7", badge, (1000, 2300), (1300, 2330), 7))
+    return markings
+
+
+def save_pairing(report, tools, skin, runs, work, prefix, cores, target, with_floor,
+                 marking):
     ours_out = os.path.join(work, "saved_gorvik.bmp")
     theirs_out = os.path.join(work, "saved_pillow.bmp")
     commands = {
-        "gorvik": prefix + [tools.pipeline, "save", skin, ours_out],
-        "pillow": prefix + [PYTHON, tools.jobs, "save-pil", skin, theirs_out],
+        "gorvik": prefix + [tools.pipeline, "save", skin, ours_out] + marking.pipeline(),
+        "pillow": prefix + [PYTHON, tools.jobs, "save-pil", marking.painted(tools, skin, work),
+                            theirs_out],
     }
+    with_floor = with_floor and marking.mark is None
     if with_floor:
         # Reading the input, writing the 8-bit file and reading it back, with cat; the 8-bit
         # file is one gorvik saved.
@@ -121,8 +184,8 @@ def save_pairing(report, tools, skin, runs, work, prefix, cores, target, with_fl
                              f' cat "{copy}" > /dev/null']
     s = timed_rounds(commands, runs)
     value = median(s["pillow"]) / median(s["gorvik"])
-    report.ratio(f"whole save, {cores}", figure(s["gorvik"]), figure(s["pillow"]), value,
-                 f"Pillow / ours >= {target}", value >= target)
+    report.ratio(marking.label(f"whole save, {cores}"), figure(s["gorvik"]),
+                 figure(s["pillow"]), value, f"Pillow / ours >= {target}", value >= target)
     if with_floor:
         floor = median(s["gorvik"]) / median(s["floor"])
         report.ratio("whole save vs the cat floor", figure(s["gorvik"]), figure(s["floor"]),
@@ -141,44 +204,51 @@ IMAGEMAGICK_SAVE = r"""set -e
 """
 
 
-def imagemagick_pairing(report, tools, skin, runs, work):
+def imagemagick_pairing(report, tools, skin, runs, work, marking):
     out = os.path.join(work, "saved_im.bmp")
     s = timed_rounds({
-        "gorvik": [tools.pipeline, "save", skin, os.path.join(work, "saved_gorvik.bmp")],
-        "imagemagick": ["sh", "-c", IMAGEMAGICK_SAVE, "sh", skin, out,
-                        os.path.join(work, "im_palette.ppm")],
+        "gorvik": [tools.pipeline, "save", skin, os.path.join(work, "saved_gorvik.bmp")]
+        + marking.pipeline(),
+        "imagemagick": ["sh", "-c", IMAGEMAGICK_SAVE, "sh", marking.painted(tools, skin, work),
+                        out, os.path.join(work, "im_palette.ppm")],
     }, runs)
     value = median(s["imagemagick"]) / median(s["gorvik"])
-    report.ratio("whole save vs ImageMagick", figure(s["gorvik"]), figure(s["imagemagick"]),
-                 value, "(no target)", True)
+    report.ratio(marking.label("whole save vs ImageMagick"), figure(s["gorvik"]),
+                 figure(s["imagemagick"]), value, "(no target)", True)
 
 
-def all_colours_pairing(report, tools, skin, all_colours, runs, work):
+def all_colours_pairing(report, tools, skin, all_colours, runs, work, marking):
     out = os.path.join(work, "saved_all.bmp")
     s = timed_rounds({
-        "all": [tools.pipeline, "save", all_colours, out],
-        "1.2M": [tools.pipeline, "save", skin, out],
+        "all": [tools.pipeline, "save", all_colours, out] + marking.pipeline(),
+        "1.2M": [tools.pipeline, "save", skin, out] + marking.pipeline(),
     }, runs)
     value = median(s["all"]) / median(s["1.2M"])
-    report.ratio("save of all 2^24 colours vs 1.2M", figure(s["all"]), figure(s["1.2M"]), value,
-                 "all / 1.2M < 3", value < 3)
+    report.ratio(marking.label("save of all 2^24 colours vs 1.2M"), figure(s["all"]),
+                 figure(s["1.2M"]), value, "all / 1.2M < 3", value < 3)
 
 
-def batch_save(tools, skin, out):
-    """The release gorvik-batch saving a skin at 8 bits, the mark left outside the skin."""
-    return [tools.batch, "--mark", tools.mark, "--from", "-20,-20", "--to", "-10,-10", "--count",
-            "1", "--quiet", "--overwrite", "--output", out, skin]
+def batch_save(tools, skin, out, marking):
+    """The release gorvik-batch painting the marking and saving the skin at 8 bits."""
+    return [tools.batch] + marking.batch(tools) + ["--quiet", "--overwrite", "--output", out,
+                                                   skin]
 
 
-def numpy_save_pairing(report, tools, skin, runs, work, prefix, cores, target, with_floors):
+def numpy_save_pairing(report, tools, skin, runs, work, prefix, cores, target, with_floors,
+                       marking):
     """The release gorvik-batch against the exact numpy save, and against the machine's floors:
-    the I/O floor syncs the written file as gorvik does; the memory floor is bench/MemoryFloor.c."""
+    the I/O floor syncs the written file as gorvik does; the memory floor is bench/MemoryFloor.c.
+    A marked save is also timed against the unmarked one."""
     ours_out = os.path.join(work, "saved_batch.bmp")
     commands = {
-        "gorvik": prefix + batch_save(tools, skin, ours_out),
-        "numpy": prefix + [PYTHON, tools.jobs, "save-numpy", skin,
+        "gorvik": prefix + batch_save(tools, skin, ours_out, marking),
+        "numpy": prefix + [PYTHON, tools.jobs, "save-numpy", marking.painted(tools, skin, work),
                            os.path.join(work, "saved_numpy.bmp")],
     }
+    with_floors = with_floors and marking.mark is None
+    if marking.mark is not None:
+        commands["gorvik unmarked"] = prefix + batch_save(
+            tools, skin, os.path.join(work, "saved_batch_unmarked.bmp"), Marking("none"))
     if with_floors:
         subprocess.run(commands["gorvik"], check=True, stdout=subprocess.DEVNULL)
         eight_bit = os.path.join(work, "eight_bit_batch.bmp")
@@ -191,8 +261,13 @@ def numpy_save_pairing(report, tools, skin, runs, work, prefix, cores, target, w
                                     os.path.join(work, "floor_memory.bmp")]
     s = timed_rounds(commands, runs)
     value = median(s["numpy"]) / median(s["gorvik"])
-    report.ratio(f"batch save vs exact numpy, {cores}", figure(s["gorvik"]), figure(s["numpy"]),
-                 value, f"numpy / ours >= {target}", value >= target)
+    report.ratio(marking.label(f"batch save vs exact numpy, {cores}"), figure(s["gorvik"]),
+                 figure(s["numpy"]), value, f"numpy / ours >= {target}", value >= target)
+    if marking.mark is not None:
+        marked = median(s["gorvik"]) / median(s["gorvik unmarked"])
+        report.ratio(f"batch save, {marking.name} vs unmarked, {cores}", figure(s["gorvik"]),
+                     figure(s["gorvik unmarked"]), marked, "marked / unmarked <= 1.1",
+                     marked <= 1.1)
     if with_floors:
         io = median(s["gorvik"]) / median(s["io floor"])
         report.ratio("batch save vs the synced I/O floor", figure(s["gorvik"]),
@@ -202,15 +277,15 @@ def numpy_save_pairing(report, tools, skin, runs, work, prefix, cores, target, w
                      figure(s["memory floor"]), memory, "ours / floor <= 5", memory <= 5)
 
 
-def shuffled_colours_pairing(report, tools, skin, shuffled, runs, work):
+def shuffled_colours_pairing(report, tools, skin, shuffled, runs, work, marking):
     out = os.path.join(work, "saved_shuffled.bmp")
     s = timed_rounds({
-        "all": batch_save(tools, shuffled, out),
-        "1.2M": batch_save(tools, skin, out),
+        "all": batch_save(tools, shuffled, out, marking),
+        "1.2M": batch_save(tools, skin, out, marking),
     }, runs)
     value = median(s["all"]) / median(s["1.2M"])
-    report.ratio("batch save, 2^24 shuffled vs 1.2M", figure(s["all"]), figure(s["1.2M"]), value,
-                 "all / 1.2M <= 3", value <= 3)
+    report.ratio(marking.label("batch save, 2^24 shuffled vs 1.2M"), figure(s["all"]),
+                 figure(s["1.2M"]), value, "all / 1.2M <= 3", value <= 3)
 
 
 class Tools:
@@ -266,6 +341,10 @@ def main():
     parser.add_argument("--pairings", nargs="*", choices=pairings + ["imagemagick"],
                         default=pairings, help="imagemagick: the save against ImageMagick's, "
                         "which takes seconds a run, only when asked for")
+    parser.add_argument("--markings", nargs="*", choices=["none", "dot", "badge"],
+                        default=["none", "dot", "badge"],
+                        help="the marks each save pairing paints: none, a dot of a colour the "
+                        "skin lacks, seven badges of 359 colours")
     args = parser.parse_args()
     for tool in ("taskset", "cat", PYTHON):
         if not shutil.which(tool):
@@ -289,6 +368,7 @@ def main():
 
     print(f"machine: {machine()}")
     print(f"skin: {skin}, {args.runs} alternating rounds, work folder {work}\n")
+    markings = make_markings(tools, skin, work, args.markings)
     report = Report()
     if "load" in args.pairings:
         load_pairing(report, tools, skin, args.runs)
@@ -296,25 +376,30 @@ def main():
         census_pairing(report, tools, skin, args.runs, [], "all cores", 5)
     if "two-cores" in args.pairings:
         census_pairing(report, tools, skin, args.runs, TWO_CORES, "2 cores", 3)
-    if "save" in args.pairings:
-        save_pairing(report, tools, skin, args.runs, work, [], "all cores", 8, True)
-    if "two-cores" in args.pairings:
-        save_pairing(report, tools, skin, args.runs, work, TWO_CORES, "2 cores", 5, False)
-    if "all-colours" in args.pairings:
-        all_colours_pairing(report, tools, skin, all_colours, args.runs, work)
-    if "imagemagick" in args.pairings:
-        imagemagick_pairing(report, tools, skin, args.runs, work)
+    for marking in markings:
+        if "save" in args.pairings:
+            save_pairing(report, tools, skin, args.runs, work, [], "all cores", 8, True, marking)
+        if "two-cores" in args.pairings:
+            save_pairing(report, tools, skin, args.runs, work, TWO_CORES, "2 cores", 5, False,
+                         marking)
+        if "all-colours" in args.pairings:
+            all_colours_pairing(report, tools, skin, all_colours, args.runs, work, marking)
+        if "imagemagick" in args.pairings:
+            imagemagick_pairing(report, tools, skin, args.runs, work, marking)
     if "numpy-save" in args.pairings or "shuffled" in args.pairings:
         tools.need_batch(work)
-    if "numpy-save" in args.pairings:
-        numpy_save_pairing(report, tools, skin, args.runs, work, [], "all cores", 8, True)
-        numpy_save_pairing(report, tools, skin, args.runs, work, TWO_CORES, "2 cores", 5, False)
-    if "shuffled" in args.pairings:
-        shuffled = os.path.join(work, "all_colours_shuffled.bmp")
-        if not os.path.exists(shuffled):
-            print(f"making {shuffled}", file=sys.stderr)
-            subprocess.run([PYTHON, tools.jobs, "write-all-shuffled", shuffled], check=True)
-        shuffled_colours_pairing(report, tools, skin, shuffled, args.runs, work)
+    for marking in markings:
+        if "numpy-save" in args.pairings:
+            numpy_save_pairing(report, tools, skin, args.runs, work, [], "all cores", 8, True,
+                               marking)
+            numpy_save_pairing(report, tools, skin, args.runs, work, TWO_CORES, "2 cores", 5,
+                               False, marking)
+        if "shuffled" in args.pairings:
+            shuffled = os.path.join(work, "all_colours_shuffled.bmp")
+            if not os.path.exists(shuffled):
+                print(f"making {shuffled}", file=sys.stderr)
+                subprocess.run([PYTHON, tools.jobs, "write-all-shuffled", shuffled], check=True)
+            shuffled_colours_pairing(report, tools, skin, shuffled, args.runs, work, marking)
     report.print()
     print(f"\nmachine after: {machine()}")
     return 0

@@ -9,14 +9,17 @@ usage: bench/peers/palette.py [--batch FILE] [--work DIR] [--quick] [--only NAME
 Quality: every skin of bench/painted_skins.py gets its marks from gorvik-batch, written at
 24 bits: the painted skin every result is held against. The same painting is saved at 8 bits
 with the frequency and the perceptual palette; the painted skin is also reduced to 256
-colours by pngquant (256 --nofs), ImageMagick (-colors 256, no dither, -compress none) and
-Pillow's median cut. For each: the mean and the 99th percentile (nearest rank) of the
+colours by pngquant (256 --nofs), libimagequant called directly (bench/peers/liq_save.c,
+speed 10, no dithering; compiled here where libimagequant-dev is installed), ImageMagick
+(-colors 256, no dither, -compress none) and Pillow's median cut. For each: the mean and the 99th percentile (nearest rank) of the
 CIEDE2000 difference per pixel, and the share of the mark pixels (those the painting changed)
 kept exactly; then the perceptual palette's ratios to pngquant beside their targets.
 
 Speed (unless --no-speed): the whole save of the 4096 skin as a process, perceptual palette
-against pngquant on the same painted skin (as a PNG, which is what it reads), on all cores and
-pinned to 2, and against the frequency palette; alternating rounds, as compare.py times them.
+against pngquant on the same painted skin (as a PNG, which is what it reads) and against
+libimagequant called directly (BMP in, 8-bit BMP out, synced; its threads as many as gorvik's
+workers), on all cores and pinned to 2; against Pillow's FASTOCTREE (BMP in and out) pinned to
+2; and against the frequency palette; alternating rounds, as compare.py times them.
 
 --quick takes the 1024 skins and leaves the timing out. Skins and outputs stay in the work folder (a new
 temporary one unless given) and are made again only when the generator changed. Without a
@@ -41,7 +44,7 @@ from compare import TWO_CORES, machine, timed_rounds  # noqa: E402
 from compare import figure as spread  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
-QUANTIZERS = ("frequent", "perceptual", "pngquant", "imagemagick", "pillow")
+QUANTIZERS = ("frequent", "perceptual", "pngquant", "libimagequant", "imagemagick", "pillow")
 SPEED_SKIN = "full_4096"
 NOT_AVAILABLE = "not available"
 
@@ -81,6 +84,30 @@ class Batch:
         return (head or "not in a git checkout") + (" (with uncommitted changes)" if dirty else "")
 
 
+class Liq:
+    """bench/peers/liq_save.c, compiled into the work folder; unavailable without the library."""
+
+    SOURCE = os.path.join(HERE, "liq_save.c")
+
+    def __init__(self, work):
+        self.path = os.path.join(work, "liq_save")
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "imagequant"],
+                               capture_output=True, text=True)
+        if flags.returncode:
+            self.path = None
+        elif not fresh(self.path, self.SOURCE):
+            subprocess.run(["cc", "-O2", "-o", self.path, self.SOURCE] + flags.stdout.split(),
+                           check=True)
+
+    def argv(self, painted, output, cores):
+        """The save of the painted BMP with as many threads as gorvik's workers on `cores`."""
+        return ["env", f"OMP_NUM_THREADS={min(8, cores)}", self.path, painted, output]
+
+
+def usable_cores():
+    return len(os.sched_getaffinity(0))
+
+
 def fresh(path, *sources):
     return os.path.exists(path) and all(os.path.getmtime(path) >= os.path.getmtime(s)
                                         for s in sources)
@@ -90,7 +117,7 @@ def rgb(path):
     return np.asarray(Image.open(path).convert("RGB"))
 
 
-def quantize(batch, name, work):
+def quantize(batch, liq, name, work):
     """Paints the skin, saves it every way; returns the file of each result (None: not run)."""
     skin = os.path.join(work, name + ".bmp")
     if not fresh(skin, painted_skins.__file__):
@@ -107,6 +134,10 @@ def quantize(batch, name, work):
     png = os.path.join(work, name + ".painted.png")
     Image.open(painted).save(png, compress_level=1)
     run(["pngquant", "--nofs", "--force", "--output", out["pngquant"], "256", png])
+    if liq.path:
+        run(liq.argv(painted, out["libimagequant"], usable_cores()))
+    else:
+        out["libimagequant"] = None
     run(["/usr/bin/convert", painted, "+dither", "-colors", "256", "-compress", "none",
          "BMP3:" + out["imagemagick"]])
     Image.open(painted).quantize(256, Image.Quantize.MEDIANCUT,
@@ -135,8 +166,8 @@ def differences(painted, result):
     return float(np.dot(delta, counts) / counts.sum()), float(delta[order][rank])
 
 
-def measure(batch, name, work):
-    skin, painted_file, out = quantize(batch, name, work)
+def measure(batch, liq, name, work):
+    skin, painted_file, out = quantize(batch, liq, name, work)
     painted = rgb(painted_file)
     marks = np.any(rgb(skin) != painted, axis=-1)
     row = {"colours": len(np.unique(packed(painted))), "mark pixels": int(marks.sum())}
@@ -225,7 +256,19 @@ def figure(seconds):
     return spread(seconds).strip()
 
 
-def speed_lines(batch, work, runs):
+# Pillow's fastest quantizer as a whole process: the painted BMP read, FASTOCTREE to 256 colours
+# without dithering, written as an 8-bit BMP and synced.
+OCTREE_SAVE = """import os, sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+with open(sys.argv[2], "wb") as out:
+    image.quantize(256, Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE).save(out, "BMP")
+    out.flush()
+    os.fsync(out.fileno())
+"""
+
+
+def speed_lines(batch, liq, work, runs):
     skin = os.path.join(work, SPEED_SKIN + ".bmp")
     png = os.path.join(work, SPEED_SKIN + ".painted.png")
     saves = {"frequent": batch.argv(skin, work, os.path.join(work, "speed.frequent.bmp"))}
@@ -236,20 +279,32 @@ def speed_lines(batch, work, runs):
                 "256", png]
     lines = ["| pairing | gorvik ms (min-max) | other ms (min-max) | ratio | target | met |",
              "|---|---:|---:|---:|---|---|"]
+    painted = os.path.join(work, SPEED_SKIN + ".painted.bmp")
+    peers = {"pngquant": (lambda prefix, cores: prefix + pngquant, ">= 8 x", 8)}
+    if liq.path:
+        peers["libimagequant"] = (lambda prefix, cores: prefix + liq.argv(
+            painted, os.path.join(work, "speed.liq.bmp"), cores), ">= 8 x", 8)
+    octree = [sys.executable, "-c", OCTREE_SAVE, painted, os.path.join(work, "speed.octree.bmp")]
     ours = saves.get("perceptual")
-    for prefix, cores in (([], "all cores"), (TWO_CORES, "2 cores")):
-        commands = {"pngquant": prefix + pngquant}
+    for prefix, cores, count in (([], "all cores", usable_cores()), (TWO_CORES, "2 cores", 2)):
+        commands = {peer: argv(prefix, count) for peer, (argv, _, _) in peers.items()}
+        if prefix:
+            commands["Pillow FASTOCTREE"] = prefix + octree
         if ours:
             commands["perceptual"] = prefix + ours
         s = timed_rounds(commands, runs)
-        if ours:
-            ratio = statistics.median(s["pngquant"]) / statistics.median(s["perceptual"])
-            lines.append(f"| perceptual save vs pngquant, {cores} | {figure(s['perceptual'])} | "
-                         f"{figure(s['pngquant'])} | {ratio:.1f} x faster | >= 8 x | "
-                         f"{'met' if ratio >= 8 else 'not met'} |")
-        else:
-            lines.append(f"| perceptual save vs pngquant, {cores} | {NOT_AVAILABLE} | "
-                         f"{figure(s['pngquant'])} | | >= 8 x | {NOT_AVAILABLE} |")
+        targets = dict(peers)
+        if prefix:
+            targets["Pillow FASTOCTREE"] = (None, ">= 1 x (no slower)", 1)
+        for peer, (_, target, bound) in targets.items():
+            if ours:
+                ratio = statistics.median(s[peer]) / statistics.median(s["perceptual"])
+                lines.append(f"| perceptual save vs {peer}, {cores} | {figure(s['perceptual'])} | "
+                             f"{figure(s[peer])} | {ratio:.1f} x faster | {target} | "
+                             f"{'met' if ratio >= bound else 'not met'} |")
+            else:
+                lines.append(f"| perceptual save vs {peer}, {cores} | {NOT_AVAILABLE} | "
+                             f"{figure(s[peer])} | | {target} | {NOT_AVAILABLE} |")
     s = timed_rounds(saves, runs)
     if ours:
         ratio = statistics.median(s["perceptual"]) / statistics.median(s["frequent"])
@@ -276,6 +331,7 @@ def main():
     batch = Batch(args.batch)
     work = args.work or tempfile.mkdtemp(prefix="gorvik-palette-")
     os.makedirs(work, exist_ok=True)
+    liq = Liq(work)
     for mark in painted_skins.MARKS:
         painted_skins.make_mark(mark, work)
     names = args.only or [n for n, s in painted_skins.SKINS.items()
@@ -290,17 +346,19 @@ def main():
               f"- gorvik-batch: {args.batch}, built from {batch.revision()}"
               + ("" if batch.perceptual else f"; it has no --palette, perceptual: "
                  f"{NOT_AVAILABLE}"),
+              f"- libimagequant: "
+              + (liq.path if liq.path else f"{NOT_AVAILABLE} (libimagequant-dev is not installed)"),
               f"- machine: {machine()}", f"- work folder: {work}", ""]
     print("\n".join(header), flush=True)
     rows = {}
     for name in names:
         print(f"measuring {name}", file=sys.stderr, flush=True)
-        rows[name] = measure(batch, name, work)
+        rows[name] = measure(batch, liq, name, work)
     report = header + ["## Quality", ""] + quality_lines(rows)
     if speed:
         print(f"timing {SPEED_SKIN}, {runs} alternating rounds", file=sys.stderr, flush=True)
         report += ["", f"## Speed: {SPEED_SKIN}, whole processes, {runs} alternating rounds, "
-                   "medians (min-max)", ""] + speed_lines(batch, work, runs)
+                   "medians (min-max)", ""] + speed_lines(batch, liq, work, runs)
     print("\n".join(report[len(header):]))
     if args.notes:
         with open(args.notes, "w") as notes:

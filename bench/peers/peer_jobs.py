@@ -18,6 +18,10 @@
                             as 8-bit BMP by Pillow, read back
   write-all-shuffled OUT    a 4096 x 4096 24-bit BMP holding each of the 2**24 colours once,
                             in an order shuffled with a fixed seed
+  write-dot-mark SKIN OUT   a 2 x 1 mark: the transparent key, then one pixel of the first
+                            colour of a fixed sequence that SKIN lacks
+  write-badge-mark OUT      an 18 x 20 mark of 359 colours (shaded stripes), the key in its
+                            top-left pixel
 """
 import sys
 from operator import itemgetter
@@ -81,6 +85,28 @@ def write_all_shuffled(out):
     Image.fromarray(channels(colours.reshape(4096, 4096)).astype(np.uint8), "RGB").save(out, "BMP")
 
 
+KEY = (255, 0, 255)  # a mark's transparent colour, in its top-left pixel
+
+
+def write_dot_mark(skin, out):
+    import numpy as np
+    from PIL import Image
+    present = set(np.unique(packed_pixels(skin)).tolist())
+    colour = next(c for c in range(0x03FA07, 1 << 24, 0x010203) if c not in present)
+    dot = np.array([[KEY, ((colour >> 16) & 255, (colour >> 8) & 255, colour & 255)]], np.uint8)
+    Image.fromarray(dot, "RGB").save(out, "BMP")
+
+
+def write_badge_mark(out):
+    import numpy as np
+    from PIL import Image
+    yy, xx = np.mgrid[0:18, 0:20]
+    badge = np.stack([40 + (xx * 9) % 200, 30 + (yy * 11) % 190, 60 + ((xx + yy) * 5) % 150],
+                     axis=-1).astype(np.uint8)
+    badge[0, 0] = KEY
+    Image.fromarray(badge, "RGB").save(out, "BMP")
+
+
 def save_pil(path, out):
     from PIL import Image
     image = rgb(path)
@@ -109,6 +135,10 @@ def main(argv):
         save_numpy(argv[2], argv[3])
     elif job == "write-all-shuffled":
         write_all_shuffled(argv[2])
+    elif job == "write-dot-mark":
+        write_dot_mark(argv[2], argv[3])
+    elif job == "write-badge-mark":
+        write_badge_mark(argv[2])
     else:
         sys.exit(__doc__)
     return 0
