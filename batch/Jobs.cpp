@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <map>
 #include <set>
 
@@ -129,6 +130,20 @@ std::optional<QString> missingSetting(const JobSettings& settings, const QString
     return std::nullopt;
 }
 
+// The numbers of the lines, from 1, whose bytes are not valid UTF-8: a name in one would reach
+// the job with those bytes replaced, naming no file or another.
+std::set<int> linesNotUtf8(const QByteArray& bytes) {
+    std::set<int> lines;
+    int number = 0;
+    for (const QByteArray& line : bytes.split('\n')) {
+        ++number;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString decoded = decoder.decode(line);
+        if (decoder.hasError()) lines.insert(number);
+    }
+    return lines;
+}
+
 std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
     std::variant<QByteArray, QString> bytes = jobsFileBytes(options.jobsFile);
     if (const QString* fault = std::get_if<QString>(&bytes)) return *fault;
@@ -137,6 +152,7 @@ std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
     if (const QString* fault = std::get_if<QString>(&read))
         return QStringLiteral("%1: %2").arg(shownJobsFile(options.jobsFile), *fault);
     const JobsTable& table = std::get<JobsTable>(read);
+    const std::set<int> notUtf8 = linesNotUtf8(std::get<QByteArray>(bytes));
     if (std::optional<QString> missing =
             missingSetting(options.settings, table.columns, shownJobsFile(options.jobsFile)))
         return *missing;
@@ -150,6 +166,9 @@ std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
         job.origin = QStringLiteral("%1:%2").arg(shownFile).arg(line.number);
         job.settings = options.settings;
         job.fault = line.fault;
+        if (job.fault.isEmpty() && notUtf8.contains(line.number))
+            job.fault = QStringLiteral("the line is not valid UTF-8, so its names cannot be read "
+                                       "(save the jobs file as UTF-8)");
         QString output, lineMark;
         if (job.fault.isEmpty()) {
             const auto cell = [&](const char* column) {

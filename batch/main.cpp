@@ -4,6 +4,8 @@
 #include "platform/image/FileSizeLimit.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,6 +23,18 @@ int main(int argc, char* argv[]) {
     // pixels) still comes from the system and goes back. What is kept is each worker's one job.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+#ifndef Q_OS_WIN
+    // Qt reads the arguments as UTF-8: one whose bytes are not valid UTF-8 would reach the jobs
+    // with those bytes replaced, and name no file or another.
+    for (int i = 1; i < argc; ++i)
+        if (QFile::encodeName(QFile::decodeName(argv[i])) != argv[i]) {
+            std::fprintf(stderr,
+                         "gorvik-batch: the argument \"%s\" is not valid UTF-8 and cannot be "
+                         "read: rename the file it names\n",
+                         QFile::decodeName(argv[i]).toLocal8Bit().constData());
+            return kUsageError;
+        }
 #endif
     QCoreApplication application(argc, argv);
     return runBatch(QCoreApplication::arguments().mid(1));

@@ -24,6 +24,12 @@ QString stoppedReadMessage() {
 }
 
 [[noreturn]] void throwCannotOpen(const QString& fileName, int error) {
+#ifndef Q_OS_WIN
+    // A name whose bytes are not valid UTF-8 reaches the program with each such byte replaced,
+    // and no file has the name it then has: it is not missing, its name cannot be read.
+    if (error == ENOENT && fileName.contains(QChar::ReplacementCharacter))
+        throw EPlatformError(unreadableNameMessage(fileName));
+#endif
     throw EPlatformError(QStringLiteral("Cannot open file \"%1\". %2")
                              .arg(nativeFileName(fileName), qt_error_string(error)));
 }
@@ -171,4 +177,10 @@ qint64 TRegularFile::readAt(char* data, qint64 count, qint64 offset) {
 
 void checkSaveTarget(const QString& fileName) {
     if (isNonRegularTarget(fileName)) throw EPlatformError(notRegularFileMessage(fileName));
+}
+
+QString unreadableNameMessage(const QString& fileName) {
+    return QStringLiteral("Cannot open file \"%1\". Its name is not valid UTF-8 and cannot be "
+                          "read: rename the file")
+        .arg(nativeFileName(fileName));
 }

@@ -54,3 +54,7 @@ void checkSaveTarget(const QString& fileName);
 
 // "File "<name>" is not a regular file", the name in the system's own form.
 QString notRegularFileMessage(const QString& fileName);
+
+// "Cannot open file "<name>". Its name is not valid UTF-8 ...": for a name the system gave in
+// bytes that are not valid UTF-8, which reach the program replaced and so name no file.
+QString unreadableNameMessage(const QString& fileName);

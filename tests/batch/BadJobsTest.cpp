@@ -101,6 +101,10 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
          "the mark \"m.bmp\" is the output of squadron.csv:24; a job never reads another's "
          "output",
          "o17.bmp"},
+        // A name in Latin-1: the line cannot be read as it stands.
+        {"skin.bmp,3,o18.bmp,m\xE9.bmp,,",
+         "the line is not valid UTF-8, so its names cannot be read (save the jobs file as UTF-8)",
+         "o18.bmp"},
         {"skin.bmp,7,last.bmp,,,", "", "last.bmp", Found::never},
     };
     QByteArray csv = "skin,count,output,mark,from,palette\n";
@@ -125,7 +129,7 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
             << batch.errors.toStdString();
         ASSERT_EQ(printed.size(), std::ssize(lines) + 1) << batch.errors.toStdString();
         EXPECT_TRUE(printed.last().startsWith(
-            QStringLiteral("25 jobs: 2 %1, 23 failed, ")
+            QStringLiteral("26 jobs: 2 %1, 24 failed, ")
                 .arg(dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))))
             << printed.last().toStdString();
         // The faults found up front come first, before any job has run, without a counter.

@@ -191,6 +191,29 @@ TEST_F(CommandLineTest, DryRunChecksAndWritesNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp"}), QStringList());
 }
 
+// An argument whose bytes are not valid UTF-8 (a Latin-1 name) is refused as unreadable before
+// anything runs, never reported as a missing file.
+TEST_F(CommandLineTest, AnArgumentNotValidUtf8IsRefusedAsUnreadable) {
+    const QByteArray latin1 = "St\xE9phane.bmp";
+    ASSERT_EQ(::rename(QFile::encodeName(path("pilot0.bmp")).constData(),
+                       (QFile::encodeName(dir.path()) + '/' + latin1).constData()),
+              0);
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec \"$0\" --mark mark.bmp --from 1,1 --to 39,29 --count 2 "
+                                "\"$(printf 'St\\351phane.bmp')\""),
+                 QStringLiteral(GORVIK_BATCH_PROGRAM)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 2);
+    const QString errors = QString::fromLocal8Bit(shell.readAllStandardError());
+    EXPECT_EQ(errors,
+              QStringLiteral("gorvik-batch: the argument \"St\uFFFDphane.bmp\" is not valid "
+                             "UTF-8 and cannot be read: rename the file it names\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp"}), QStringList());
+}
+
 // A fault of a setting of the command line, which every job shares, is reported once, naming
 // the option, before any job runs: status 2 and no file written, also when the jobs file's
 // lines give their own value.

@@ -60,6 +60,12 @@ TEST_F(FileSystemTest, WhatIsNoPictureFileIsRefusedWithItsNameAndLeavesTheWork) 
     ASSERT_TRUE(QFile::link(path("nowhere.bmp"), dangling));
     const QString shortOfMemory = path("short.bmp");
     writeBmp24(shortOfMemory, 64, 48, patternColor);
+    // A picture whose name is in Latin-1, as the file dialog hands it over: each byte that is not
+    // UTF-8 replaced.
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/St\xE9phane.bmp";
+    writeBmp24(path("latin1.bmp"), 8, 8, patternColor);
+    ASSERT_EQ(::rename(QFile::encodeName(path("latin1.bmp")).constData(), latin1.constData()), 0);
+    const QString replaced = QFile::decodeName(latin1);
 
     const struct {
         const char* what;
@@ -75,6 +81,10 @@ TEST_F(FileSystemTest, WhatIsNoPictureFileIsRefusedWithItsNameAndLeavesTheWork) 
              QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(dangling))},
         {"a read that fails", QStringLiteral("/proc/self/mem"),
          boxText(QStringLiteral("Cannot read file \"/proc/self/mem\". Input/output error"))},
+        {"a name not valid UTF-8", replaced,
+         boxText(QStringLiteral("Cannot open file \"%1\". Its name is not valid UTF-8 and cannot "
+                                "be read: rename the file")
+                     .arg(replaced))},
         {"memory that runs short while reading", shortOfMemory,
          QStringLiteral("Not enough memory to read \"%1\".").arg(shortOfMemory)},
     };
