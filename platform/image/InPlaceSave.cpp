@@ -78,22 +78,24 @@ QString copyElsewhere(const QString& fileName, qint64 size, const OldContent& re
     return {};
 }
 
-// The old content while the target is written over: in memory, or in a copy elsewhere.
+// The old content while the target is written over: in a copy elsewhere, which a kill or a
+// crash meanwhile leaves behind, or where no folder takes one, in memory.
 class TKeptContent {
 public:
-    // False where neither memory nor a copy can hold it.
+    // False where neither a copy nor memory can hold it, or it cannot be read.
     bool keep(int descriptor, qint64 size, const QString& fileName, TFileObserver* observer,
               int& readError) {
         size_ = size;
-        memory_.reset(new (std::nothrow) char[static_cast<std::size_t>(std::max<qint64>(size, 1))]);
-        if (memory_) return (readError = readAllAt(descriptor, 0, memory_.get(), size)) == 0;
         copy_ = copyElsewhere(
             fileName, size,
             [&](qint64 offset, char* bytes, qint64 count) {
                 return readError = readAllAt(descriptor, offset, bytes, count);
             },
             observer);
-        return !copy_.isEmpty();
+        if (!copy_.isEmpty()) return true;
+        if (readError != 0) return false;
+        memory_.reset(new (std::nothrow) char[static_cast<std::size_t>(std::max<qint64>(size, 1))]);
+        return memory_ && (readError = readAllAt(descriptor, 0, memory_.get(), size)) == 0;
     }
 
     // Reads the kept content, from memory or from the copy.
@@ -281,8 +283,8 @@ void writeInPlace(const QString& fileName, const QByteArray& bytes, TFileObserve
                                ? systemMessage(readError)
                                : QStringLiteral("The folder takes no new files, and the existing "
                                                 "file's content cannot be kept while it is "
-                                                "written over (not enough memory, and no other "
-                                                "folder takes a copy)"));
+                                                "written over (no other folder takes a copy, and "
+                                                "there is not enough memory)"));
     if (const int refused = reserveRoom(fd, oldSize, bytes.size()))
         throw cannotWrite(fileName, systemMessage(refused));
 

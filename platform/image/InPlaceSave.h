@@ -3,11 +3,12 @@
 #pragma once
 
 // Writing a file over where it stands, for a folder that takes no new files but holds a target
-// that can be written. The old content is kept first (in memory, or where memory runs short in
-// a copy in the temporary folder or the user's own), the new bytes are written over it without
-// the file being shortened or lengthened beforehand, and it is shortened only once they are all
-// written. Where a write fails, the old content is put back; where even that fails, it is
-// written to a file in the temporary folder or the user's own, and the error names that file.
+// that can be read and written. The old content is kept first, in a copy in the temporary folder
+// or the user's own ("<name>.gorvik-old-xxxxxx", removed again once the save ends), or where no
+// folder takes one, in memory. The new bytes are then written over it without the file being
+// shortened or lengthened beforehand, and it is shortened only once they are all written. Where
+// a write fails, the old content is put back; where even that fails, the copy stays (or is made
+// from memory now) and the error names it.
 
 #include <QByteArray>
 #include <QString>

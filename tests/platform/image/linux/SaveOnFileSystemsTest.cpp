@@ -40,6 +40,8 @@ enum class Situation {
                       // are overwritten where they are
     WriteOnlyTarget,  // in place, a target that may be written but not read
     PutBackFails,     // in place, the write fails and so does every write after it
+    WriteFailsNoCopy, // in place, the write fails; no folder takes a copy, memory keeps it
+    PutBackFailsNoCopy,
 };
 
 struct Case {
@@ -69,7 +71,8 @@ QStringList entriesOf(const QString& folder) {
 bool inPlace(Situation s) {
     return s == Situation::SavedInPlace || s == Situation::WriteFailsInPlace ||
            s == Situation::DiskFullInPlace || s == Situation::DiskFullSameSize ||
-           s == Situation::WriteOnlyTarget || s == Situation::PutBackFails;
+           s == Situation::WriteOnlyTarget || s == Situation::PutBackFails ||
+           s == Situation::WriteFailsNoCopy || s == Situation::PutBackFailsNoCopy;
 }
 
 bool diskFull(Situation s) {
@@ -101,12 +104,17 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder_) && QDir().mkpath(temporary_));
         for (const QString& ours : {folder_, temporary_})
             ASSERT_EQ(::chown(QFile::encodeName(ours).constData(), kUser, kUser), 0);
+        // The copies of an old content go to the temporary folder, else the home folder.
         savedTemporary_ = qgetenv("TMPDIR");
+        savedHome_ = qgetenv("HOME");
         qputenv("TMPDIR", QFile::encodeName(temporary_));
+        qputenv("HOME", QFile::encodeName(temporary_));
     }
     void TearDown() override {
-        if (!folder_.isEmpty()) ::chmod(QFile::encodeName(folder_).constData(), 0755);
+        for (const QString& ours : {folder_, temporary_})
+            if (!ours.isEmpty()) ::chmod(QFile::encodeName(ours).constData(), 0755);
         qputenv("TMPDIR", savedTemporary_);
+        qputenv("HOME", savedHome_);
         disk_.reset();
     }
 
@@ -146,7 +154,7 @@ protected:
     QTemporaryDir base_;
     std::optional<TestDisk> disk_;
     QString folder_, temporary_;
-    QByteArray savedTemporary_;
+    QByteArray savedTemporary_, savedHome_;
 };
 
 // What each case must end in. Only a file system that writes overwritten blocks anew (btrfs)
@@ -162,6 +170,7 @@ Outcome expected(const Case& c, const QString& name, const QString& rescued) {
         return {QString(), Holds::New};
     case Situation::WriteFails:
     case Situation::WriteFailsInPlace:
+    case Situation::WriteFailsNoCopy:
         return {write("Input/output error"), Holds::Old};
     case Situation::DiskFull:
         // btrfs may have no room left for the new file itself.
@@ -185,6 +194,10 @@ Outcome expected(const Case& c, const QString& name, const QString& rescued) {
                                    "\"%1\"")
                         .arg(QDir::toNativeSeparators(rescued)),
                 Holds::Changed, QString(), true};
+    case Situation::PutBackFailsNoCopy:
+        return {write("Input/output error") +
+                    QStringLiteral(". Its old content could not be put back, nor kept elsewhere"),
+                Holds::Changed};
     }
     return {};
 }
@@ -201,18 +214,27 @@ TEST_P(SaveOnFileSystems, TheOldFileSurvivesAndTheMessageGivesTheCause) {
     if (inPlace(c.situation)) {
         ASSERT_EQ(::chmod(QFile::encodeName(folder_).constData(), 0555), 0);
     }
+    const bool noCopy =
+        c.situation == Situation::WriteFailsNoCopy || c.situation == Situation::PutBackFailsNoCopy;
+    if (noCopy) {
+        ASSERT_EQ(::chmod(QFile::encodeName(temporary_).constData(), 0555), 0);
+    }
 
     // Writes fail from the first mebibyte on; where putting back fails too, every later write
     // to the file fails.
     ScriptedFiles files;
     bool failing = false;
     files.onWriting = [&](const QString& fileName, qint64 offset, qint64) {
-        const bool fails = c.situation == Situation::WriteFails ||
-                           c.situation == Situation::WriteFailsInPlace ||
-                           c.situation == Situation::PutBackFails;
+        const bool fails =
+            c.situation == Situation::WriteFails || c.situation == Situation::WriteFailsInPlace ||
+            c.situation == Situation::WriteFailsNoCopy || c.situation == Situation::PutBackFails ||
+            c.situation == Situation::PutBackFailsNoCopy;
         if (!fails || fileName != name) return 0;
         failing = failing || offset >= kMiB;
-        const bool failsNow = c.situation == Situation::PutBackFails ? failing : offset >= kMiB;
+        const bool failsNow =
+            c.situation == Situation::PutBackFails || c.situation == Situation::PutBackFailsNoCopy
+                ? failing
+                : offset >= kMiB;
         return failsNow ? EIO : 0;
     };
     QString message, checked;
@@ -277,6 +299,8 @@ std::vector<Case> allCases() {
         {"DiskFullInPlaceSameSize", Situation::DiskFullSameSize},
         {"WriteOnlyTargetInPlace", Situation::WriteOnlyTarget},
         {"PutBackFailsInPlace", Situation::PutBackFails},
+        {"WriteFailsInPlaceNoCopy", Situation::WriteFailsNoCopy},
+        {"PutBackFailsInPlaceNoCopy", Situation::PutBackFailsNoCopy},
     };
     static std::vector<std::string> names;
     std::vector<Case> cases;
