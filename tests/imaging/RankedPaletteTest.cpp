@@ -48,7 +48,10 @@ struct TiedSkin {
 TiedSkin tiedSkin(int colors, int mostPixels, int painted) {
     std::mt19937 random(static_cast<unsigned>(colors + painted));
     // Odd multiples modulo 2^24: each index a colour of its own.
-    const auto colorOf = [](int j) { return TColor((j * 0x9E3779) & 0xFFFFFF); };
+    const auto colorOf = [](int j) {
+        return TColor(
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(j) * 0x9E3779u) & 0xFFFFFFu));
+    };
     std::vector<TColor> pixels;
     for (int j = 0; j < colors; ++j)
         pixels.insert(pixels.end(), std::uniform_int_distribution(1, mostPixels)(random),
