@@ -5,6 +5,7 @@
 #include "platform/image/ImageMemory.h"
 #include "support/BmpFiles.h"
 #include "support/Pixels.h"
+#include "support/TestNames.h"
 
 #include <QAction>
 #include <QFile>
@@ -66,168 +67,179 @@ struct CheckCase {
     bool loadSkin;
     std::vector<QPoint> selection; // drag from, to; none: no selection; a third point: reset
     QString message;               // empty: the run passes
+
+    friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 };
 
+const QString kMarkFile = QStringLiteral("mark.bmp");
+const std::vector<QPoint> kGoodSelection = {{10, 20}, {110, 60}};
+const CheckCase kCheckCases[] = {
+    {"empty count", "", kMarkFile, true, kGoodSelection, kCountError},
+    {"spaces only", "   ", kMarkFile, true, kGoodSelection, kCountError},
+    {"zero", "0", kMarkFile, true, kGoodSelection, kCountError},
+    {"negative", "-3", kMarkFile, true, kGoodSelection, kCountError},
+    {"followed by a space", "7 ", kMarkFile, true, kGoodSelection, kCountError},
+    {"words", "seven", kMarkFile, true, kGoodSelection, kCountError},
+    {"past 32 bits", "2147483648", kMarkFile, true, kGoodSelection, kCountError},
+    {"count first, before mark and skin", "x", "", false, {}, kCountError},
+    {"leading space", " 7", kMarkFile, true, kGoodSelection, ""},
+    {"hexadecimal", "$7", kMarkFile, true, kGoodSelection, ""},
+    {"no mark", "7", "", true, kGoodSelection, kSetUpError},
+    {"no skin", "7", kMarkFile, false, kGoodSelection, kSetUpError},
+    {"mark without pixels", "7", "empty.bmp", true, kGoodSelection, kSetUpError},
+    {"no selection", "7", kMarkFile, true, {}, kSetUpError},
+    {"selection reset", "7", kMarkFile, true, {{10, 20}, {110, 60}, {}}, kSetUpError},
+    {"as wide as the selection", "7", kMarkFile, true, {{10, 20}, {40, 60}}, kSetUpError},
+    {"one pixel narrower", "7", kMarkFile, true, {{10, 20}, {41, 60}}, ""},
+    {"as high as the selection", "7", kMarkFile, true, {{10, 20}, {110, 35}}, kSetUpError},
+    {"right to left", "7", kMarkFile, true, {{110, 20}, {10, 60}}, kSetUpError},
+    {"bottom to top", "7", kMarkFile, true, {{10, 60}, {110, 20}}, kSetUpError},
+};
+
+class PaintingCheckTest : public PaintingTest, public testing::WithParamInterface<CheckCase> {};
+
 // The checks in their order: the first that fails writes its message and nothing else changes.
-TEST_F(PaintingTest, ChecksInTheirOrderWithTheirMessages) {
-    const QString m = QStringLiteral("mark.bmp");
-    const std::vector<QPoint> good = {{10, 20}, {110, 60}};
-    const CheckCase cases[] = {
-        {"empty count", "", m, true, good, kCountError},
-        {"spaces only", "   ", m, true, good, kCountError},
-        {"zero", "0", m, true, good, kCountError},
-        {"negative", "-3", m, true, good, kCountError},
-        {"followed by a space", "7 ", m, true, good, kCountError},
-        {"words", "seven", m, true, good, kCountError},
-        {"past 32 bits", "2147483648", m, true, good, kCountError},
-        {"count first, before mark and skin", "x", "", false, {}, kCountError},
-        {"leading space", " 7", m, true, good, ""},
-        {"hexadecimal", "$7", m, true, good, ""},
-        {"no mark", "7", "", true, good, kSetUpError},
-        {"no skin", "7", m, false, good, kSetUpError},
-        {"mark without pixels", "7", "empty.bmp", true, good, kSetUpError},
-        {"no selection", "7", m, true, {}, kSetUpError},
-        {"selection reset", "7", m, true, {{10, 20}, {110, 60}, {}}, kSetUpError},
-        {"as wide as the selection", "7", m, true, {{10, 20}, {40, 60}}, kSetUpError},
-        {"one pixel narrower", "7", m, true, {{10, 20}, {41, 60}}, ""},
-        {"as high as the selection", "7", m, true, {{10, 20}, {110, 35}}, kSetUpError},
-        {"right to left", "7", m, true, {{110, 20}, {10, 60}}, kSetUpError},
-        {"bottom to top", "7", m, true, {{10, 60}, {110, 20}}, kSetUpError},
-    };
-    for (const CheckCase& c : cases) {
-        TearDown();
-        SetUp();
-        if (c.loadSkin) clickLoadSkin(path("skin.bmp"));
-        if (!c.markFile.isEmpty()) clickLoadMark(path(c.markFile));
-        if (c.selection.size() >= 2) drag(c.selection[0], c.selection[1]);
-        if (c.selection.size() == 3) QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        Form1->sb->setPanelText(1, QStringLiteral("earlier"));
-        const QString panel0 = Form1->sb->panelText(0);
-        const std::vector<TColor> before =
-            Form1->state.skin ? pixelsOf(*Form1->state.skin) : std::vector<TColor>{};
+TEST_P(PaintingCheckTest, ChecksInTheirOrderWithTheirMessages) {
+    const CheckCase& c = GetParam();
+    if (c.loadSkin) clickLoadSkin(path("skin.bmp"));
+    if (!c.markFile.isEmpty()) clickLoadMark(path(c.markFile));
+    if (c.selection.size() >= 2) drag(c.selection[0], c.selection[1]);
+    if (c.selection.size() == 3) QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    Form1->sb->setPanelText(1, QStringLiteral("earlier"));
+    const QString panel0 = Form1->sb->panelText(0);
+    const std::vector<TColor> before =
+        Form1->state.skin ? pixelsOf(*Form1->state.skin) : std::vector<TColor>{};
 
-        paint(c.count);
+    paint(c.count);
 
-        EXPECT_EQ(Form1->sb->panelText(1), c.message) << c.name;
-        EXPECT_EQ(Form1->sb->panelText(0), panel0) << c.name;
-        if (c.message.isEmpty()) {
-            EXPECT_NE(pixelsOf(*Form1->state.skin), before) << c.name;
-            EXPECT_EQ(pixelsOf(*Form1->state.undoskin), before) << c.name;
-        } else {
-            EXPECT_TRUE(Form1->state.undoskin->empty()) << c.name;
-            if (Form1->state.skin) {
-                EXPECT_EQ(pixelsOf(*Form1->state.skin), before) << c.name;
-            }
+    EXPECT_EQ(Form1->sb->panelText(1), c.message);
+    EXPECT_EQ(Form1->sb->panelText(0), panel0);
+    if (c.message.isEmpty()) {
+        EXPECT_NE(pixelsOf(*Form1->state.skin), before);
+        EXPECT_EQ(pixelsOf(*Form1->state.undoskin), before);
+    } else {
+        EXPECT_TRUE(Form1->state.undoskin->empty());
+        if (Form1->state.skin) {
+            EXPECT_EQ(pixelsOf(*Form1->state.skin), before);
         }
-        EXPECT_TRUE(messages.empty()) << c.name;
     }
+    EXPECT_TRUE(messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, PaintingCheckTest, testing::ValuesIn(kCheckCases), RowName());
 
 struct LayoutCase {
     const char* name;
     bool staggered, reverse, mirror, panelLines;
     QPoint scroll;             // scroll bar positions
     std::vector<QPoint> marks; // top-left corners in skin coordinates
+
+    friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 };
+
+const LayoutCase kLayoutCases[] = {
+    {"aligned",
+     false,
+     false,
+     false,
+     false,
+     {},
+     {{10, 20}, {40, 20}, {70, 20}, {10, 35}, {40, 35}, {70, 35}, {10, 50}}},
+    {"staggered",
+     true,
+     false,
+     false,
+     false,
+     {},
+     {{10, 20}, {40, 20}, {70, 20}, {25, 35}, {55, 35}, {85, 35}, {10, 50}}},
+    {"aligned reverse",
+     false,
+     true,
+     false,
+     false,
+     {},
+     {{80, 45}, {50, 45}, {20, 45}, {80, 30}, {50, 30}, {20, 30}, {80, 15}}},
+    {"staggered reverse",
+     true,
+     true,
+     false,
+     false,
+     {},
+     {{80, 45}, {50, 45}, {20, 45}, {65, 30}, {35, 30}, {5, 30}, {80, 15}}},
+    {"scrolled view",
+     false,
+     false,
+     false,
+     false,
+     {50, 100},
+     {{60, 120}, {90, 120}, {120, 120}, {60, 135}, {90, 135}, {120, 135}, {60, 150}}},
+    {"mirror leaves the layout, panel lines darken",
+     false,
+     false,
+     true,
+     true,
+     {},
+     {{10, 20}, {40, 20}, {70, 20}, {10, 35}, {40, 35}, {70, 35}, {10, 50}}},
+};
+
+class PaintingLayoutTest : public PaintingTest, public testing::WithParamInterface<LayoutCase> {};
 
 // Seven marks of 30 x 15 in the 100 x 40 selection from (10, 20): three rows of three, the last
 // row past the selection. The skin must show exactly those marks, turned as the boxes say.
-TEST_F(PaintingTest, MarksLandWhereTheRowsPlaceThem) {
-    const LayoutCase cases[] = {
-        {"aligned",
-         false,
-         false,
-         false,
-         false,
-         {},
-         {{10, 20}, {40, 20}, {70, 20}, {10, 35}, {40, 35}, {70, 35}, {10, 50}}},
-        {"staggered",
-         true,
-         false,
-         false,
-         false,
-         {},
-         {{10, 20}, {40, 20}, {70, 20}, {25, 35}, {55, 35}, {85, 35}, {10, 50}}},
-        {"aligned reverse",
-         false,
-         true,
-         false,
-         false,
-         {},
-         {{80, 45}, {50, 45}, {20, 45}, {80, 30}, {50, 30}, {20, 30}, {80, 15}}},
-        {"staggered reverse",
-         true,
-         true,
-         false,
-         false,
-         {},
-         {{80, 45}, {50, 45}, {20, 45}, {65, 30}, {35, 30}, {5, 30}, {80, 15}}},
-        {"scrolled view",
-         false,
-         false,
-         false,
-         false,
-         {50, 100},
-         {{60, 120}, {90, 120}, {120, 120}, {60, 135}, {90, 135}, {120, 135}, {60, 150}}},
-        {"mirror leaves the layout, panel lines darken",
-         false,
-         false,
-         true,
-         true,
-         {},
-         {{10, 20}, {40, 20}, {70, 20}, {10, 35}, {40, 35}, {70, 35}, {10, 50}}},
-    };
-    for (const LayoutCase& c : cases) {
-        TearDown();
-        SetUp();
-        prepare();
-        if (c.staggered) QTest::mouseClick(Form1->st1, Qt::LeftButton, {}, {5, 5});
-        if (c.reverse) QTest::mouseClick(Form1->reverse, Qt::LeftButton);
-        if (c.mirror) QTest::mouseClick(Form1->mirror, Qt::LeftButton);
-        const PanelLines lines{c.panelLines, TColor(0x808080)};
-        if (c.panelLines) {
-            QTest::mouseClick(Form1->ustruct, Qt::LeftButton);
-            Form1->coulstruct->setBrushColor(lines.color);
-        }
-        Form1->sb1->setValue(c.scroll.x());
-        Form1->sb2->setValue(c.scroll.y());
-        TBitmap expected(*Form1->state.skin);
-        for (QPoint at : c.marks)
-            transferMark(expected, at.x(), at.y(), *Form1->state.mark,
-                         markOrientation(c.reverse, c.mirror), lines);
-
-        paint(QStringLiteral("7"));
-
-        EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(expected)) << c.name;
-        // The view shows the painted skin.
-        const QPoint probe =
-            c.marks[0] + QPoint(15, 7) + Form1->state.viewpos; // view = skin + viewpos
-        EXPECT_EQ(Form1->PaintBox1->displayedPixel(probe.x(), probe.y()),
-                  Form1->state.skin->pixel(c.marks[0].x() + 15, c.marks[0].y() + 7))
-            << c.name;
+TEST_P(PaintingLayoutTest, MarksLandWhereTheRowsPlaceThem) {
+    const LayoutCase& c = GetParam();
+    prepare();
+    if (c.staggered) QTest::mouseClick(Form1->st1, Qt::LeftButton, {}, {5, 5});
+    if (c.reverse) QTest::mouseClick(Form1->reverse, Qt::LeftButton);
+    if (c.mirror) QTest::mouseClick(Form1->mirror, Qt::LeftButton);
+    const PanelLines lines{c.panelLines, TColor(0x808080)};
+    if (c.panelLines) {
+        QTest::mouseClick(Form1->ustruct, Qt::LeftButton);
+        Form1->coulstruct->setBrushColor(lines.color);
     }
+    Form1->sb1->setValue(c.scroll.x());
+    Form1->sb2->setValue(c.scroll.y());
+    TBitmap expected(*Form1->state.skin);
+    for (QPoint at : c.marks)
+        transferMark(expected, at.x(), at.y(), *Form1->state.mark,
+                     markOrientation(c.reverse, c.mirror), lines);
+
+    paint(QStringLiteral("7"));
+
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(expected));
+    // The view shows the painted skin.
+    const QPoint probe = c.marks[0] + QPoint(15, 7) + Form1->state.viewpos; // view = skin + viewpos
+    EXPECT_EQ(Form1->PaintBox1->displayedPixel(probe.x(), probe.y()),
+              Form1->state.skin->pixel(c.marks[0].x() + 15, c.marks[0].y() + 7));
 }
 
-// One mark to a row and the largest count: a column to the skin's edge, at once.
-TEST_F(PaintingTest, LargestCountPaintsTheColumnToTheSkinsEdge) {
-    for (const bool reverse : {false, true}) {
-        TearDown();
-        SetUp();
-        clickLoadSkin(path("skin.bmp"));
-        clickLoadMark(path("mark.bmp"));
-        drag({100, 60}, {131, 76});
-        if (reverse) QTest::mouseClick(Form1->reverse, Qt::LeftButton);
-        TBitmap expected(*Form1->state.skin);
-        for (int y = reverse ? 76 - 15 : 60; y > -15 && y < 200; y += reverse ? -15 : 15)
-            transferMark(expected, reverse ? 101 : 100, y, *Form1->state.mark,
-                         markOrientation(reverse, false), PanelLines{});
+INSTANTIATE_TEST_SUITE_P(Rows, PaintingLayoutTest, testing::ValuesIn(kLayoutCases), RowName());
 
-        paint(QStringLiteral("2147483647"));
+class PaintingLargestCountTest : public PaintingTest, public testing::WithParamInterface<bool> {};
 
-        EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(expected)) << "reverse " << reverse;
-        EXPECT_EQ(Form1->sb->panelText(1), QString());
-    }
+// One mark to a row and the largest count: a column to the skin's edge, at once, down from the
+// selection or, reversed, up from it.
+TEST_P(PaintingLargestCountTest, PaintsTheColumnToTheSkinsEdge) {
+    const bool reverse = GetParam();
+    clickLoadSkin(path("skin.bmp"));
+    clickLoadMark(path("mark.bmp"));
+    drag({100, 60}, {131, 76});
+    if (reverse) QTest::mouseClick(Form1->reverse, Qt::LeftButton);
+    TBitmap expected(*Form1->state.skin);
+    for (int y = reverse ? 76 - 15 : 60; y > -15 && y < 200; y += reverse ? -15 : 15)
+        transferMark(expected, reverse ? 101 : 100, y, *Form1->state.mark,
+                     markOrientation(reverse, false), PanelLines{});
+
+    paint(QStringLiteral("2147483647"));
+
+    EXPECT_EQ(pixelsOf(*Form1->state.skin), pixelsOf(expected));
+    EXPECT_EQ(Form1->sb->panelText(1), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, PaintingLargestCountTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "Reversed" : "Forward");
+                         });
 
 TEST_F(PaintingTest, UndoRestoresTheSkinBeforeTheRunAndTwiceIsOnce) {
     prepare();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "ShownSkinFixture.h"
+#include "support/TestNames.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -68,103 +69,109 @@ protected:
     }
 };
 
-TEST_F(SelectionTest, EveryTransitionOfTheSelectionAndThePick) {
-    const QPoint a(40, 30), b(120, 90), c(70, 200), out(-30, 400);
-    const struct {
-        const char* name;
-        std::vector<Action> actions;
-        SelectionState expected;
-        QPoint mousepos;
-    } cases[] = {
-        {"press starts a drag, the end stays", {Press{a}}, {a, {}, false, true, crCross, 0}, {}},
-        {"move during a drag moves the end", {Press{a}, Move{b}}, {a, b, false, true}, b},
-        {"a second press restarts the drag",
-         {Press{a}, Move{b}, Press{c, Qt::RightButton}},
-         {c, b, false, true},
-         b},
-        {"release completes with the default cursor",
-         {Press{a}, Move{b}, Release{c}},
-         {a, c, true, false, crDefault},
-         b},
-        {"press without moving selects one point",
-         {Press{a}, Release{a}},
-         {a, a, true, false, crDefault},
-         {}},
-        {"completed: press, move and release change nothing but the mouse",
-         {Press{a}, Release{b}, Press{c}, Move{c}, Release{c}},
-         {a, b, true, false, crDefault},
-         c},
-        {"no selection: move and release change nothing but the mouse",
-         {Move{b}, Release{c}},
-         {{}, {}, false, false},
-         b},
-        {"reset from completed", {Press{a}, Release{b}, Reset{}}, {{}, {}, false, false}, {}},
-        {"reset during a drag", {Press{a}, Move{b}, Reset{}}, {{}, {}, false, false}, b},
-        {"arming shows the hand in any state",
-         {Press{a}, Release{b}, Arm{}},
-         {a, b, true, false, crHandPoint, 1},
-         {}},
-        {"arming twice is arming once", {Arm{}, Arm{}}, {{}, {}, false, false, crHandPoint, 1}, {}},
-        {"an armed press picks in the middle of a drag",
-         {Press{a}, Move{b}, Arm{}, Press{c}},
-         {a, b, false, true, crCross, 0},
-         b},
-        {"a pick on a completed selection leaves the cross-hair",
-         {Press{a}, Release{b}, Arm{}, Press{c}, Release{c}},
-         {a, b, true, false, crCross, 0},
-         {}},
-        {"the press after a pick behaves as usual",
-         {Arm{}, Press{c}, Release{c}, Press{a}},
-         {a, {}, false, true, crCross, 0},
-         {}},
-        {"a reset keeps the arming but shows the cross-hair",
-         {Arm{}, Reset{}},
-         {{}, {}, false, false, crCross, 1},
-         {}},
-        {"after a reset an armed press still picks",
-         {Arm{}, Reset{}, Press{a}},
-         {{}, {}, false, false, crCross, 0},
-         {}},
-        // Only the left button holds the mouse: with another, the view hears nothing outside.
-        {"a right drag leaving the view stays where it left",
-         {Press{a, Qt::RightButton}, Move{b}, Move{out}, Release{out, Qt::RightButton}},
-         {a, b, false, true},
-         b},
-        {"a middle drag leaving the view stays where it left",
-         {Press{a, Qt::MiddleButton}, Move{out}, Release{out, Qt::MiddleButton}},
-         {a, {}, false, true},
-         {}},
-        {"a right drag coming back completes over the view",
-         {Press{a, Qt::RightButton}, Move{out}, Move{b}, Release{c, Qt::RightButton}},
-         {a, c, true, false, crDefault},
-         b},
-        {"a middle drag coming back completes over the view",
-         {Press{a, Qt::MiddleButton}, Move{out}, Move{b}, Release{c, Qt::MiddleButton}},
-         {a, c, true, false, crDefault},
-         b},
-        {"a drag left outside goes on at the next move over the view",
-         {Press{a, Qt::RightButton}, Release{out, Qt::RightButton}, Move{b}},
-         {a, b, false, true},
-         b},
-        {"during a left drag a second press outside restarts it there",
-         {Press{a}, Move{out}, Press{out, Qt::RightButton}, Release{out, Qt::RightButton}},
-         {out, out, true, false, crDefault},
-         out},
-        {"after a left drag only the view hears the next right drag",
-         {Press{a}, Release{b}, Reset{}, Press{a, Qt::RightButton}, Move{out}},
-         {a, {}, false, true},
-         {}},
-    };
-    for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        TearDown();
-        SetUp();
-        for (const Action& action : testCase.actions)
-            perform(action);
-        EXPECT_EQ(state(), testCase.expected);
-        EXPECT_EQ(Form1->state.mousepos, testCase.mousepos);
-    }
+struct Transition {
+    const char* name;
+    std::vector<Action> actions;
+    SelectionState expected;
+    QPoint mousepos;
+
+    friend void PrintTo(const Transition& t, std::ostream* out) { *out << t.name; }
+};
+
+// The points the actions go to: three in the view and one outside it.
+const QPoint kA(40, 30), kB(120, 90), kC(70, 200), kOut(-30, 400);
+const Transition kTransitions[] = {
+    {"press starts a drag, the end stays", {Press{kA}}, {kA, {}, false, true, crCross, 0}, {}},
+    {"move during a drag moves the end", {Press{kA}, Move{kB}}, {kA, kB, false, true}, kB},
+    {"a second press restarts the drag",
+     {Press{kA}, Move{kB}, Press{kC, Qt::RightButton}},
+     {kC, kB, false, true},
+     kB},
+    {"release completes with the default cursor",
+     {Press{kA}, Move{kB}, Release{kC}},
+     {kA, kC, true, false, crDefault},
+     kB},
+    {"press without moving selects one point",
+     {Press{kA}, Release{kA}},
+     {kA, kA, true, false, crDefault},
+     {}},
+    {"completed: press, move and release change nothing but the mouse",
+     {Press{kA}, Release{kB}, Press{kC}, Move{kC}, Release{kC}},
+     {kA, kB, true, false, crDefault},
+     kC},
+    {"no selection: move and release change nothing but the mouse",
+     {Move{kB}, Release{kC}},
+     {{}, {}, false, false},
+     kB},
+    {"reset from completed", {Press{kA}, Release{kB}, Reset{}}, {{}, {}, false, false}, {}},
+    {"reset during a drag", {Press{kA}, Move{kB}, Reset{}}, {{}, {}, false, false}, kB},
+    {"arming shows the hand in any state",
+     {Press{kA}, Release{kB}, Arm{}},
+     {kA, kB, true, false, crHandPoint, 1},
+     {}},
+    {"arming twice is arming once", {Arm{}, Arm{}}, {{}, {}, false, false, crHandPoint, 1}, {}},
+    {"an armed press picks in the middle of a drag",
+     {Press{kA}, Move{kB}, Arm{}, Press{kC}},
+     {kA, kB, false, true, crCross, 0},
+     kB},
+    {"a pick on a completed selection leaves the cross-hair",
+     {Press{kA}, Release{kB}, Arm{}, Press{kC}, Release{kC}},
+     {kA, kB, true, false, crCross, 0},
+     {}},
+    {"the press after a pick behaves as usual",
+     {Arm{}, Press{kC}, Release{kC}, Press{kA}},
+     {kA, {}, false, true, crCross, 0},
+     {}},
+    {"a reset keeps the arming but shows the cross-hair",
+     {Arm{}, Reset{}},
+     {{}, {}, false, false, crCross, 1},
+     {}},
+    {"after a reset an armed press still picks",
+     {Arm{}, Reset{}, Press{kA}},
+     {{}, {}, false, false, crCross, 0},
+     {}},
+    // Only the left button holds the mouse: with another, the view hears nothing outside.
+    {"a right drag leaving the view stays where it left",
+     {Press{kA, Qt::RightButton}, Move{kB}, Move{kOut}, Release{kOut, Qt::RightButton}},
+     {kA, kB, false, true},
+     kB},
+    {"a middle drag leaving the view stays where it left",
+     {Press{kA, Qt::MiddleButton}, Move{kOut}, Release{kOut, Qt::MiddleButton}},
+     {kA, {}, false, true},
+     {}},
+    {"a right drag coming back completes over the view",
+     {Press{kA, Qt::RightButton}, Move{kOut}, Move{kB}, Release{kC, Qt::RightButton}},
+     {kA, kC, true, false, crDefault},
+     kB},
+    {"a middle drag coming back completes over the view",
+     {Press{kA, Qt::MiddleButton}, Move{kOut}, Move{kB}, Release{kC, Qt::MiddleButton}},
+     {kA, kC, true, false, crDefault},
+     kB},
+    {"a drag left outside goes on at the next move over the view",
+     {Press{kA, Qt::RightButton}, Release{kOut, Qt::RightButton}, Move{kB}},
+     {kA, kB, false, true},
+     kB},
+    {"during a left drag a second press outside restarts it there",
+     {Press{kA}, Move{kOut}, Press{kOut, Qt::RightButton}, Release{kOut, Qt::RightButton}},
+     {kOut, kOut, true, false, crDefault},
+     kOut},
+    {"after a left drag only the view hears the next right drag",
+     {Press{kA}, Release{kB}, Reset{}, Press{kA, Qt::RightButton}, Move{kOut}},
+     {kA, {}, false, true},
+     {}},
+};
+
+class SelectionTransitionTest : public SelectionTest,
+                                public testing::WithParamInterface<Transition> {};
+
+TEST_P(SelectionTransitionTest, EveryTransitionOfTheSelectionAndThePick) {
+    for (const Action& action : GetParam().actions)
+        perform(action);
+    EXPECT_EQ(state(), GetParam().expected);
+    EXPECT_EQ(Form1->state.mousepos, GetParam().mousepos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SelectionTransitionTest, testing::ValuesIn(kTransitions), RowName());
 
 TEST_F(SelectionTest, OutlineFollowsTheDragAndIsLimeOnlyTowardsTheBottomRight) {
     perform(Press{{50, 40}});
