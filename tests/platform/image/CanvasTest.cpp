@@ -3,6 +3,7 @@
 #include "platform/image/Bitmap.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -95,14 +96,29 @@ TEST(Canvas, LinesFarOutsideAreClippedAtOnce) {
     EXPECT_EQ(picture(bitmap, clLime), ".#.\n###\n.#.\n");
 }
 
-TEST(Canvas, MinusOneAndUnknownSystemColoursDrawBlack) {
-    TBitmap bitmap = whiteBitmap(3, 1);
-    TCanvas& canvas = bitmap.canvas();
-    canvas.pen().color = clOutside;
-    canvas.brush().color = clOutside;
-    canvas.rectangle(0, 0, 2, 1);
-    canvas.setPixel(2, 0, clOutside);
-    EXPECT_EQ(picture(bitmap, clBlack), "###\n");
+// Every negative value draws black with the pen, the brush and a pixel: -1, what a read outside
+// an image gives, as much as any other, such as the values that stood for a platform's system
+// colours (0x80000000 and up); the high byte of a positive value is left out.
+TEST(Canvas, NegativeColoursDrawBlack) {
+    const struct {
+        TColor color, drawn;
+    } cases[] = {
+        {clOutside, clBlack},
+        {TColor(-2), clBlack},
+        {TColor(static_cast<std::int32_t>(0x80000005u)), clBlack},
+        {TColor(std::numeric_limits<std::int32_t>::min()), clBlack},
+        {TColor(0x7F123456), TColor(0x123456)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.color.value());
+        TBitmap bitmap = whiteBitmap(3, 1);
+        TCanvas& canvas = bitmap.canvas();
+        canvas.pen().color = c.color;
+        canvas.brush().color = c.color;
+        canvas.rectangle(0, 0, 2, 1);
+        canvas.setPixel(2, 0, c.color);
+        EXPECT_EQ(picture(bitmap, c.drawn), "###\n");
+    }
 }
 
 TEST(Canvas, DrawCopiesTheWholeBitmapClipped) {
