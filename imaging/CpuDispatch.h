@@ -23,6 +23,18 @@
 // The code a pass over many pixels runs: the baseline processor's, or code compiled for AVX2.
 enum class CpuCode { baseline, avx2 };
 
+// The one guard of where code compiled for AVX2 is built beside the baseline code: GCC's (or
+// clang's) x86-64 builds, on Windows only where the assembler writes every aligned vector move
+// as an unaligned one (GORVIK_UNALIGNED_VECTOR_MOVES, set by the build): MinGW's GCC spills
+// 32-byte registers to stack slots that need not be 32-byte aligned.
+#if defined(__x86_64__) && defined(__GNUC__) &&                                                    \
+    (!defined(_WIN32) || defined(GORVIK_UNALIGNED_VECTOR_MOVES))
+#define GORVIK_AVX2_CODE 1
+inline constexpr bool kAvx2CodeBuilt = true;
+#else
+inline constexpr bool kAvx2CodeBuilt = false;
+#endif
+
 inline bool processorHasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
@@ -39,11 +51,13 @@ inline std::atomic<int> chosen{-1};
 inline std::array<std::atomic<std::int64_t>, 2> picks{};
 } // namespace cpudispatch
 
-// Whether code compiled for AVX2 is to run: the processor has it, and GORVIK_BASELINE_CPU is not
+// Whether code compiled for AVX2 is to run: the build has it (kAvx2CodeBuilt), the processor has
+// it, and GORVIK_BASELINE_CPU is not
 // set in the environment, which keeps to the baseline code as on a processor without it; or, once
 // chooseCpuCode has chosen, the code chosen where the processor can run it. Asked once for a pass
 // over many pixels, not for each.
 inline bool avx2Wanted() {
+    if (!kAvx2CodeBuilt) return false;
     const int chosen = cpudispatch::chosen.load(std::memory_order_relaxed);
     if (chosen >= 0) return chosen == static_cast<int>(CpuCode::avx2) && processorHasAvx2();
     return processorHasAvx2() && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");

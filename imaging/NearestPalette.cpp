@@ -421,10 +421,8 @@ void searchBlocksBaseline(const EntryList& entries, const std::uint64_t* cellsHe
     searchBlocksIn(entries, cellsHeld, colorBits, found, nextBlock);
 }
 
-// The same compiled for AVX2, picked at run time where the processor has it. Not on Windows,
-// whose compiler does not keep the stack aligned for the 32-byte lanes it spills there.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#define GORVIK_AVX2_SEARCH 1
+// The same compiled for AVX2, picked at run time where the processor has it.
+#ifdef GORVIK_AVX2_CODE
 __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
                                                       const std::uint64_t* cellsHeld,
                                                       const std::uint64_t* colorBits,
@@ -435,7 +433,7 @@ __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
 #endif
 
 BlockSearch blockSearch() {
-#ifdef GORVIK_AVX2_SEARCH
+#ifdef GORVIK_AVX2_CODE
     if (avx2Wanted()) {
         notePicked(CpuCode::avx2);
         return searchBlocksAvx2;
@@ -446,12 +444,6 @@ BlockSearch blockSearch() {
 }
 
 } // namespace
-
-#ifdef GORVIK_AVX2_SEARCH
-const bool kNearestSearchHasAvx2 = true;
-#else
-const bool kNearestSearchHasAvx2 = false;
-#endif
 
 NearestPalette::NearestPalette(const std::vector<TColor>& palette, ColorSpace space)
     : space_(space) {

@@ -77,9 +77,6 @@ private:
     std::vector<std::int32_t> x_, y_, z_, index_, value_;
 };
 
-// Whether this build has the search in RGB compiled for AVX2 as well (CpuDispatch.h picks it).
-extern const bool kNearestSearchHasAvx2;
-
 // The nearest entry of every colour of a census, found together.
 class NearestTable {
 public:

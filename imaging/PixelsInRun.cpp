@@ -7,9 +7,8 @@
 
 #include <array>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef GORVIK_AVX2_CODE
 #include <immintrin.h>
-#define GORVIK_AVX2_PIXELS 1
 #endif
 
 namespace {
@@ -34,7 +33,7 @@ std::size_t baselinePixels(const std::uint32_t* words, std::uint32_t width, std:
     return scalarPixels(words, 0, width, firstSlot, runSlots, places, pickedSlots, 0);
 }
 
-#ifdef GORVIK_AVX2_PIXELS
+#ifdef GORVIK_AVX2_CODE
 
 // For each mask of eight lanes, the lanes that are set, first to last, as bytes.
 constexpr std::array<std::uint64_t, 256> setLanes() {
@@ -96,14 +95,8 @@ avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstS
 
 } // namespace
 
-#ifdef GORVIK_AVX2_PIXELS
-const bool kPixelsInRunHasAvx2 = true;
-#else
-const bool kPixelsInRunHasAvx2 = false;
-#endif
-
 PixelsInRun pixelsInRunHere() {
-#ifdef GORVIK_AVX2_PIXELS
+#ifdef GORVIK_AVX2_CODE
     if (avx2Wanted()) {
         notePicked(CpuCode::avx2);
         return avx2Pixels;

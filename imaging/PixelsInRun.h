@@ -19,5 +19,3 @@ using PixelsInRun = std::size_t (*)(const std::uint32_t* words, std::uint32_t wi
 // The picking for this processor: eight pixels at a time where AVX2 code is to run
 // (avx2Wanted), one at a time otherwise.
 PixelsInRun pixelsInRunHere();
-// Whether this build has the picking compiled for AVX2 as well.
-extern const bool kPixelsInRunHasAvx2;

@@ -54,11 +54,19 @@ TEST(CpuDispatch, TheEnvironmentOrTheChoiceDecides) {
         const ScopedCpuCode chosen(c.chosen);
         const bool avx2 = c.avx2 && processorHasAvx2();
         EXPECT_EQ(avx2Wanted(), avx2);
-        const CpuCode expected = avx2 && kPixelsInRunHasAvx2 ? CpuCode::avx2 : CpuCode::baseline;
+        const CpuCode expected = avx2 ? CpuCode::avx2 : CpuCode::baseline;
         const PicksOf picks(expected);
         pixelsInRunHere();
         EXPECT_TRUE(picks.taken());
     }
+}
+
+// Every x86-64 build has the AVX2 code beside the baseline, the Windows one too: without it the
+// tests above would see only the baseline picked there and pass all the same.
+TEST(CpuDispatch, EveryX86BuildHasTheAvx2Code) {
+#ifdef __x86_64__
+    EXPECT_TRUE(kAvx2CodeBuilt);
+#endif
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST(NearestPalette, TiesGoToTheLowestIndexOnEveryPath) {
                 ASSERT_EQ(indices[i], nearestPaletteIndex(table, colors[i]))
                     << workers << " workers, colour " << colors[i].value();
         }
-        EXPECT_TRUE(picks.taken() || (code == CpuCode::avx2 && !kNearestSearchHasAvx2));
+        EXPECT_TRUE(picks.taken());
     }
 }
 

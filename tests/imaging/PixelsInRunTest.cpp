@@ -46,7 +46,7 @@ TEST(PixelsInRun, PicksThePixelsOfTheRunInOrder) {
             const ScopedCpuCode chosen(code);
             return pixelsInRunHere();
         }();
-        EXPECT_TRUE(picks.taken() || (code == CpuCode::avx2 && !kPixelsInRunHasAvx2));
+        EXPECT_TRUE(picks.taken());
         for (const Run& run : runs)
             for (std::uint32_t width = 0; width <= 41; ++width) {
                 std::vector<std::uint32_t> words(width);
