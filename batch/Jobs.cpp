@@ -272,7 +272,7 @@ void checkOutputs(std::vector<Job>& jobs, const BatchOptions& options) {
         if (const auto earlier = writers.find(key); earlier != writers.end()) {
             const Job& other = *earlier->second;
             job.fault = QStringLiteral("the output \"%1\" is also the output of %2")
-                            .arg(job.outputShown, jobName(other));
+                            .arg(QDir::toNativeSeparators(job.outputShown), jobName(other));
             continue;
         }
         writers.emplace(key, &job);

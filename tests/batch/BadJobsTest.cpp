@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 // Jobs that fail: each says why on its line, the others are still done, a failed job leaves no
 // file, and the status is 1. A fault of a line's settings or output is found before any job
@@ -49,10 +52,7 @@ struct BadLine {
 
 TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
     const QString missing = QDir::toNativeSeparators(path("none.bmp"));
-    const std::string cannotOpen =
-        QStringLiteral("Cannot open file \"%1\". No such file or directory")
-            .arg(missing)
-            .toStdString();
+    const std::string cannotOpen = cannotOpenMessage(missing).toStdString();
     const std::string notACount = "\" is not a number of marks (a whole number, at least 1)";
     const BadLine lines[] = {
         {"skin.bmp,3,first.bmp,,,", "", "first.bmp", Found::never},
@@ -78,7 +78,9 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
         {"skin.bmp,3,first.bmp,,,", "the output \"first.bmp\" is also the output of squadron.csv:2",
          "first.bmp"},
         {"skin.bmp,3,nofolder/o10.bmp,,,",
-         "the folder of the output \"nofolder/o10.bmp\" does not exist", "nofolder/o10.bmp"},
+         "the folder of the output \"" + shown("nofolder/o10.bmp").toStdString() +
+             "\" does not exist",
+         "nofolder/o10.bmp"},
         {"skin.bmp,\"3,o11.bmp,,", "a quoted field is not closed on its line", "o11.bmp"},
         {"skin.bmp,3", "2 fields where the header names 6 columns", ""},
         {"skin.bmp,3,o14.bmp,,9;9,", "from: \"9;9\" is not X,Y", "o14.bmp"},
@@ -161,7 +163,10 @@ TEST_F(BadJobsTest, EachBadLineFailsWithItsMessageAndTheOthersAreWritten) {
                     << found->toStdString();
                 EXPECT_EQ(QFile::exists(path(line.output)), !dryRun);
             } else {
-                EXPECT_TRUE(found->endsWith(QString::fromStdString(line.message)))
+                // A message that stops before the system's words is checked up to them.
+                const QString message = QString::fromStdString(line.message);
+                EXPECT_TRUE(message.endsWith(u' ') ? found->contains(message)
+                                                   : found->endsWith(message))
                     << found->toStdString();
                 // No file of its own: its output was there before, or another job's.
                 const bool another = std::any_of(std::begin(lines), std::end(lines), [&](auto& l) {
@@ -221,11 +226,13 @@ TEST_F(BadJobsTest, TheJobsFileIsReadOnlyAsABoundedRegularFile) {
         const char* message;
         int status = 2;
     } cases[] = {
+#ifdef Q_OS_UNIX
         {"/dev/zero", [] { return true; },
          "gorvik-batch: File \"/dev/zero\" is not a regular file"},
         {"fifo.csv",
          [&] { return ::mkfifo(QFile::encodeName(path("fifo.csv")).constData(), 0600) == 0; },
          "gorvik-batch: File \"fifo.csv\" is not a regular file"},
+#endif
         {"folder.csv", [&] { return QDir(dir.path()).mkdir("folder.csv"); },
          "gorvik-batch: File \"folder.csv\" is not a regular file"},
         {"huge.csv",

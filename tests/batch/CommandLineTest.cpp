@@ -9,14 +9,18 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/resource.h>
 #include <system_error>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -81,7 +85,7 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
 // A command line that is wrong does nothing and says why, with status 2.
 TEST_F(CommandLineTest, UsageErrorsDoNothing) {
     const QStringList good{"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count", "2"};
-    const std::pair<QStringList, const char*> cases[] = {
+    const std::pair<QStringList, QString> cases[] = {
         {good + QStringList{"--bogus", "pilot0.bmp"}, "unknown option --bogus"},
         {good + QStringList{"pilot0.bmp", "--from"}, "--from needs a value"},
         {good + QStringList{"--from", "1;1", "pilot0.bmp"}, "--from: \"1;1\" is not X,Y"},
@@ -109,7 +113,7 @@ TEST_F(CommandLineTest, UsageErrorsDoNothing) {
         const BatchRun batch = run(arguments);
         EXPECT_EQ(batch.status, 2);
         EXPECT_TRUE(batch.errors.startsWith(QStringLiteral("gorvik-batch: ")));
-        EXPECT_TRUE(batch.errors.contains(QLatin1String(message))) << batch.errors.toStdString();
+        EXPECT_TRUE(batch.errors.contains(message)) << batch.errors.toStdString();
         EXPECT_TRUE(batch.errors.contains(QStringLiteral("--help")));
         EXPECT_EQ(QDir(dir.path()).entryList({"*_marked.bmp", "x.bmp"}), QStringList());
     }
@@ -154,8 +158,9 @@ TEST_F(CommandLineTest, ParallelJobsWriteTheFilesOfOneAtATime) {
     lines.removeIf(
         [](const QString& line) { return line.startsWith(QStringLiteral("    only ")); });
     ASSERT_EQ(lines.size(), 9);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(
-        "[1/8] pilot0.bmp -> one/pilot0_marked.bmp: 1 mark, 40 x 30, 256 colours kept, ")))
+    EXPECT_TRUE(lines[0].startsWith(
+        QStringLiteral("[1/8] pilot0.bmp -> %1: 1 mark, 40 x 30, 256 colours kept, ")
+            .arg(shown("one/pilot0_marked.bmp"))))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[8].startsWith(QStringLiteral("8 jobs: 8 written, 0 failed, ")));
 }
@@ -175,10 +180,12 @@ TEST_F(CommandLineTest, DryRunChecksAndWritesNothing) {
     const BatchRun unmade = run({"--mark", "mark.bmp", "--from", "1,1", "--to", "39,29", "--count",
                                  "3", "pilot0.bmp", "--out-dir", "new/out", "--dry-run"});
     EXPECT_EQ(unmade.status, 0) << unmade.errors.toStdString();
-    for (const char* line : {"the folder \"new/out\" would be made",
-                             "pilot0.bmp -> new/out/pilot0_marked.bmp: would write 3 marks",
-                             "1 job: 1 would be written, 0 failed"})
-        EXPECT_TRUE(unmade.errors.contains(QLatin1String(line))) << unmade.errors.toStdString();
+    for (const QString& line :
+         {QStringLiteral("the folder \"%1\" would be made").arg(shown("new/out")),
+          QStringLiteral("pilot0.bmp -> %1: would write 3 marks")
+              .arg(shown("new/out/pilot0_marked.bmp")),
+          QStringLiteral("1 job: 1 would be written, 0 failed")})
+        EXPECT_TRUE(unmade.errors.contains(line)) << unmade.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("new")));
 
     // A skin found unreadable only when its job runs.
@@ -228,13 +235,13 @@ TEST_F(CommandLineTest, TheCommandLinesSettingsAreCheckedBeforeAnyJob) {
     const QStringList count{"--count", "2"};
     const QStringList skins{"pilot0.bmp", "pilot1.bmp"};
     const QStringList jobs{"--jobs", "squadron.csv"};
-    const std::pair<QStringList, const char*> cases[] = {
+    const std::pair<QStringList, QString> cases[] = {
         {mark + corners + skins + QStringList{"--count", "seven"},
          "--count: \"seven\" is not a number of marks (a whole number, at least 1)"},
         {mark + corners + skins + QStringList{"--count", "0"}, "--count: \"0\" is not a number"},
         {mark + corners + jobs + QStringList{"--count", " 7 "}, "--count: \" 7 \" is not a number"},
         {corners + count + skins + QStringList{"--mark", "none.bmp"},
-         "--mark: Cannot open file \"none.bmp\". No such file or directory"},
+         "--mark: " + cannotOpenMessage("none.bmp")},
         {corners + jobs + QStringList{"--mark", "text.bmp"}, "--mark: Stream read error"},
         {corners + count + skins + QStringList{"--mark", "empty.bmp"},
          "--mark: \"empty.bmp\" holds no picture"},
@@ -250,9 +257,9 @@ TEST_F(CommandLineTest, TheCommandLinesSettingsAreCheckedBeforeAnyJob) {
         {mark + corners + count + skins + QStringList{"--out-dir", "afile"},
          "--out-dir: \"afile\" is not a folder"},
         {mark + corners + count + skins + QStringList{"--out-dir", "afile/marked"},
-         "--out-dir: cannot make the folder \"afile/marked\""},
+         "--out-dir: cannot make the folder \"" + shown("afile/marked") + "\""},
         {mark + corners + count + skins + QStringList{"--out-dir", "afile/marked", "--dry-run"},
-         "--out-dir: cannot make the folder \"afile/marked\""},
+         "--out-dir: cannot make the folder \"" + shown("afile/marked") + "\""},
     };
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries);
     for (const auto& [arguments, message] : cases) {
@@ -266,8 +273,10 @@ TEST_F(CommandLineTest, TheCommandLinesSettingsAreCheckedBeforeAnyJob) {
     }
 }
 
+#ifdef Q_OS_UNIX
 // Two outputs that name one file through a linked folder are one output: the second job is
-// refused before anything runs, also with jobs running at once.
+// refused before anything runs, also with jobs running at once. (Windows makes a link a
+// shortcut, a file of its own.)
 TEST_F(CommandLineTest, OutputsAreToldApartByTheirFolderNotItsSpelling) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
     ASSERT_TRUE(QFile::link(path("real"), path("linked")));
@@ -285,7 +294,9 @@ TEST_F(CommandLineTest, OutputsAreToldApartByTheirFolderNotItsSpelling) {
         EXPECT_TRUE(batch.errors.contains(QLatin1String(line))) << batch.errors.toStdString();
     EXPECT_EQ(filesIn(QStringLiteral("real")).size(), 1u);
 }
+#endif
 
+#ifdef Q_OS_UNIX
 // A write past the file size limit fails with its own reason instead of ending the run: the
 // old output stays, nothing is left beside it, and the summary and status are as for any
 // failed job.
@@ -305,6 +316,7 @@ TEST_F(CommandLineTest, TheFileSizeLimitFailsTheJobNotTheRun) {
     EXPECT_EQ(fileBytes(path("pilot0_marked.bmp")), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
+#endif
 
 // Where the system gives no thread, or fewer than asked for, the jobs run on the threads there
 // are: every output is written and the status says so.
@@ -479,10 +491,14 @@ TEST_F(CommandLineTest, OverwriteReplacesOutputsButNeverAnInput) {
     EXPECT_NE(fileBytes(path("pilot0_marked.bmp")), QByteArray("old"));
 
     const QByteArray skin = fileBytes(path("pilot0.bmp"));
+    QStringList outputs{"./pilot0.bmp", "mark"};
+#ifdef Q_OS_UNIX // a link on Windows is a shortcut, a file of its own
     ASSERT_TRUE(QFile::link(path("pilot0.bmp"), path("link.bmp")));
-    for (const char* output : {"link.bmp", "./pilot0.bmp", "mark"}) {
+    outputs.prepend("link.bmp");
+#endif
+    for (const QString& output : outputs) {
         const BatchRun batch = run(job + QStringList{"--overwrite", "--output", output});
-        EXPECT_EQ(batch.status, 1) << output;
+        EXPECT_EQ(batch.status, 1) << output.toStdString();
         EXPECT_TRUE(batch.errors.contains(QStringLiteral("is an input")))
             << batch.errors.toStdString();
     }

@@ -54,6 +54,23 @@ TEST(Workers, CountFollowsTheCpusTheThreadMayRunOn) {
     }
 }
 
+} // namespace
+#endif
+
+namespace {
+
+// Starts `allowed` threads, then refuses as the system does when the process may have no more
+// threads or no memory is left for a stack.
+ThreadStart failingAfter(int allowed) {
+    auto started = std::make_shared<int>(0);
+    return [started, allowed](std::function<void()> body) {
+        if ((*started)++ >= allowed)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(body));
+    };
+}
+
 // The threads kept from one call to the next run every task once, each with its own number, and
 // a task's exception is raised by the call once all have ended, the threads serving on. A set
 // starts no more threads than its largest call needs.
@@ -92,23 +109,6 @@ TEST(Workers, OneACoreUpToEightAsTheImageRepaysThem) {
     };
     for (const auto& [pixels, cores, workers] : cases)
         EXPECT_EQ(workersFor(pixels, cores), workers) << pixels << " pixels, " << cores << " cores";
-}
-
-} // namespace
-#endif
-
-namespace {
-
-// Starts `allowed` threads, then refuses as the system does when the process may have no more
-// threads or no memory is left for a stack.
-ThreadStart failingAfter(int allowed) {
-    auto started = std::make_shared<int>(0);
-    return [started, allowed](std::function<void()> body) {
-        if ((*started)++ >= allowed)
-            throw std::system_error(
-                std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::jthread(std::move(body));
-    };
 }
 
 // Where the system gives fewer threads than asked for, or none, every task still runs once,
