@@ -536,13 +536,16 @@ std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
 // Whether the frequency palette, the kept painted ranks and the first others, holds at least
 // kFewColoursPercent of the pixels exactly.
 bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
-                                    const std::vector<std::int32_t>& keptRanks) {
+                                    const std::vector<KeptPaintedColor>& kept) {
     std::int64_t all = 0, held = 0;
     for (const TColorCount& entry : census.colors)
         all += entry.count;
-    for (const std::int32_t rank : keptRanks)
-        held += census.ranked[static_cast<std::size_t>(rank)].count;
-    int others = kRankedPaletteSize - static_cast<int>(keptRanks.size());
+    std::vector<std::int32_t> keptRanks; // of those among the first 256, in rank order
+    for (const KeptPaintedColor& color : kept) {
+        held += color.count;
+        if (color.rank >= 0) keptRanks.push_back(color.rank);
+    }
+    int others = kRankedPaletteSize - static_cast<int>(kept.size());
     for (std::int32_t rank = 0; others > 0 && rank < census.Count(); ++rank)
         if (!std::binary_search(keptRanks.begin(), keptRanks.end(), rank)) {
             held += census.ranked[static_cast<std::size_t>(rank)].count;
@@ -553,14 +556,11 @@ bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
 
 // The fitted palette: the painted colours, then the free entries of the median cut moved by the
 // k-means passes and snapped. Fewer than 256 when the points lie in too few places.
-std::vector<TColor> fittedColors(const Tmakepalette& census,
-                                 const std::vector<std::int32_t>& keptRanks,
+std::vector<TColor> fittedColors(const std::vector<KeptPaintedColor>& kept,
                                  const CensusByCell& byCell, Workers workers) {
     std::vector<Entry> entries;
-    for (const std::int32_t rank : keptRanks) {
-        const TColor color = census.ColorAt(rank);
-        entries.push_back({placeOf(color), true, true, color});
-    }
+    for (const KeptPaintedColor& color : kept)
+        entries.push_back({placeOf(color.color), true, true, color.color});
     const std::size_t locked = entries.size();
 
     const Points points = gatherPoints(byCell, workers);
@@ -593,11 +593,11 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
     }
     workers.count = std::max(workers.count, 1);
 
-    const std::vector<std::int32_t> keptRanks = keptPaintedRanks(census, painted);
+    const std::vector<KeptPaintedColor> kept = keptPaintedColors(census, painted, workers);
     const CensusByCell byCell(census.colors, workers);
-    std::vector<TColor> colors = frequencyPaletteHoldsNearlyAll(census, keptRanks)
-                                     ? rankedPalette(census, painted)
-                                     : fittedColors(census, keptRanks, byCell, workers);
+    std::vector<TColor> colors = frequencyPaletteHoldsNearlyAll(census, kept)
+                                     ? rankedPalette(census, painted, workers)
+                                     : fittedColors(kept, byCell, workers);
     // Entries the median cut could not make are filled below.
     colors.resize(kRankedPaletteSize, kPaletteFiller);
 

@@ -147,18 +147,6 @@ void rankEqualCounts(const Tmakepalette& census, const PaintedColors& painted,
 
 } // namespace
 
-std::vector<std::int32_t> keptPaintedRanks(const Tmakepalette& census,
-                                           const PaintedColors& painted) {
-    // The walk ends once every painted colour is found or the most are kept.
-    const int keepable = std::min(painted.size(), kMaxKeptPaintedColors);
-    std::vector<std::int32_t> keptRanks;
-    keptRanks.reserve(static_cast<std::size_t>(keepable));
-    const std::int32_t count = census.Count();
-    for (std::int32_t i = 0; i < count && static_cast<int>(keptRanks.size()) < keepable; ++i)
-        if (painted.contains(census.ColorAt(i))) keptRanks.push_back(i);
-    return keptRanks;
-}
-
 std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
                                                 const PaintedColors& painted,
                                                 const Workers& workers) {

@@ -19,10 +19,6 @@ constexpr int kRankedPaletteSize = 256;
 constexpr int kMaxKeptPaintedColors = 128;
 constexpr TColor kPaletteFiller{0x00FFFF};
 
-// The ranks of the painted colours that the census holds, the first 128 of them in rank order.
-std::vector<std::int32_t> keptPaintedRanks(const Tmakepalette& census,
-                                           const PaintedColors& painted);
-
 // A painted colour that the census holds, with its pixel count. `rank` is its rank when it is
 // among the census's first 256; -1 when it ranks further down, behind every one of those.
 struct KeptPaintedColor {
@@ -33,10 +29,9 @@ struct KeptPaintedColor {
     bool operator==(const KeptPaintedColor&) const = default;
 };
 
-// The painted colours that the census holds, the first 128 of them in rank order: the colours
-// keptPaintedRanks gives the ranks of. The ranking is read only as far as its first 256, unless
-// painted colours of equal counts further down need the ranking to tell their order. The looks
-// through the census are shared out to `workers`.
+// The painted colours that the census holds, the first 128 of them in rank order. The ranking
+// is read only as far as its first 256, unless painted colours of equal counts further down
+// need it to tell their order. The looks through the census are shared out to `workers`.
 std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
                                                 const PaintedColors& painted,
                                                 const Workers& workers = {});
