@@ -9,6 +9,7 @@
 #include "imaging/SwatchPicture.h"
 #include "imaging/Workers.h"
 #include "platform/desktop/Application.h"
+#include "platform/image/Errors.h"
 #include "ui/SaveChoice.h"
 #include "ui/palette.h"
 
@@ -51,6 +52,33 @@ void showProgress() {
     processMessages(false);
 }
 
+// Runs the steps up to the file's write. A failure whose message does not name the file (memory
+// that ran short for the census or the copy) is told as a save that failed, naming the file.
+template <class Steps> void beforeWritten(const QString& name, Steps&& steps) {
+    try {
+        steps();
+    } catch (const std::exception& error) {
+        const QString message = errorMessage(error);
+        if (message.contains(nativeFileName(name))) throw;
+        throw EPlatformError(QStringLiteral("The skin was not saved to \"%1\": %2")
+                                 .arg(nativeFileName(name), message));
+    }
+}
+
+// A step after the file is written: where it fails, panel 0 says that the file was saved and the
+// box what could not be done after it.
+template <class Step>
+void afterWritten(TStatusBar& bar, const QString& name, const char* step, Step&& run) {
+    try {
+        run();
+    } catch (const std::exception& error) {
+        bar.setPanelText(0, QStringLiteral("file saved"));
+        throw EPlatformError(
+            QStringLiteral("The skin was saved to \"%1\", but %2 failed: %3")
+                .arg(nativeFileName(name), QLatin1String(step), errorMessage(error)));
+    }
+}
+
 } // namespace
 
 void TForm1::savenewClick(QObject*) {
@@ -81,20 +109,27 @@ void TForm1::saveSkin(PaletteKind kind) {
     sb->setPanelText(0, QStringLiteral("detecting all colors..."));
     showProgress();
     // The census the dialog took, if it took one: the skin has not changed since.
-    faitpalette(std::move(*census));
+    beforeWritten(name, [&] { faitpalette(std::move(*census)); });
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
-    EightBitSave how;
-    how.kind = palette;
-    how.workers = skinWorkers(*state.skin);
-    how.observer = files;
-    how.paletteMade = [this] {
-        sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
-        showProgress();
-    };
-    saveEightBitSkin(*state.skin, *state.palmaker, state.paintedcolors, name, how);
+    TBitmap eightBit;
+    beforeWritten(name, [&] {
+        const auto paletteMade = [this] {
+            sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
+            showProgress();
+        };
+        eightBit = eightBitSkin(*state.skin, *state.palmaker, state.paintedcolors,
+                                skinWorkers(*state.skin), nullptr, paletteMade, palette);
+        eightBit.saveToFile(name, TExisting::Replace, files);
+    });
+    // The file is saved: the user goes on with the colours it holds, read back from it (into the
+    // 8-bit copy first, so that a file changed meanwhile leaves the skin as it was).
+    afterWritten(*sb, name, "reading it back", [&] {
+        readSavedFileBack(name, eightBit, *state.skin, files);
+        takeSavedPixels(*state.skin, eightBit);
+    });
     sb->setPanelText(0, QStringLiteral("new 256 color palette.."));
-    faitpalette();
+    afterWritten(*sb, name, "taking its colour census", [&] { faitpalette(); });
     showProgress();
     sb->setPanelText(0, QStringLiteral("file saved"));
     showProgress();

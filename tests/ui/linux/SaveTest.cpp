@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/RankedPalette.h"
+#include "platform/image/ImageMemory.h"
 #include "support/BmpFiles.h"
 #include "support/Pixels.h"
 #include "ui/FormFixture.h"
@@ -299,7 +300,17 @@ protected:
         EXPECT_EQ(messages[0].text, text);
         expectWorkKept();
     }
-    void expectWorkKept() {
+    // The file was written and the read back failed: panel 0 says that the file was saved, the
+    // box what failed after it, and the skin is the painted one.
+    void expectSavedButNotReadBack(const QString& name, const QString& reason) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("The skin was saved to %1, but reading it back failed: %2")
+                      .arg(quoted(name), reason));
+        expectWorkKept(QStringLiteral("file saved"));
+    }
+    void
+    expectWorkKept(const QString& stage = QStringLiteral("creating new 256 colors bitmap...")) {
         EXPECT_EQ(messages[0].icon, TMessageIcon::Error);
         EXPECT_EQ(messages[0].caption, QStringLiteral("gorvik"));
         EXPECT_EQ(cursors, (std::vector{crHourGlass, crDefault}));
@@ -309,7 +320,7 @@ protected:
         EXPECT_EQ(pixelsOf(*Form1->state.skin), painted);
         EXPECT_EQ(Form1->state.palmaker->colors, Tmakepalette(*Form1->state.skin, 1).colors);
         EXPECT_TRUE(showpal->isVisible());
-        EXPECT_EQ(Form1->sb->panelText(0), QStringLiteral("creating new 256 colors bitmap..."));
+        EXPECT_EQ(Form1->sb->panelText(0), stage);
     }
 
     // A fresh attempt: no box, no cursor change yet, a skin of 256 colours.
@@ -667,8 +678,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingWrite{"InPlaceNotPutBack", true, kMebibyte, EIO, true}),
     [](const testing::TestParamInfo<FailingWrite>& row) { return std::string(row.param.name); });
 
-// Another program changes the saved file between the write and the read back. The read back
-// fails with the reader's message, and the painted skin stays in place of what the file holds.
+// Another program changes the saved file between the write and the read back. The box says
+// that the file was saved and the read back failed, with the reader's message, and the painted
+// skin stays in place of what the file holds.
 TEST_F(FailedSaveTest, AFileChangedBeforeTheReadBackKeepsTheSkin) {
     const QString name = path("out.bmp");
     QByteArray noise(4096, '\0');
@@ -714,7 +726,7 @@ TEST_F(FailedSaveTest, AFileChangedBeforeTheReadBackKeepsTheSkin) {
         });
         save(name);
 
-        expectFailedSaveSaying(c.message);
+        expectSavedButNotReadBack(name, c.message);
         // The script ran once the whole file stood under its name, no temporary file beside it.
         EXPECT_EQ(written.size(), savedSize());
         EXPECT_EQ(besideWritten, QStringList{"out.bmp"});
@@ -723,6 +735,66 @@ TEST_F(FailedSaveTest, AFileChangedBeforeTheReadBackKeepsTheSkin) {
         if (left) {
             EXPECT_EQ(fileBytes(name), *left);
         }
+    }
+}
+
+// Memory that runs short during the save: before the file is written the box says that the skin
+// was not saved, naming the file; after it (the read back, the census of what was read back),
+// panel 0 says that the file was saved and the box what failed after it.
+TEST_F(FailedSaveTest, MemoryShortBeforeOrAfterTheWriteIsToldAsSuch) {
+    const QString name = path("out.bmp");
+    // The first picture of the census that the refusal meets: before the write the palette
+    // window's surface, made as the window first shows; after it the picture of the swatches.
+    const auto shortFor = [](int height) {
+        return QStringLiteral("Not enough memory for a bitmap of 160 x %1 pixels.").arg(height);
+    };
+    std::optional<TImageMemoryRefusal> refusal;
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        bool written;
+        QString text;
+    } cases[] = {
+        {"the census before the write", [&] { refusal.emplace(100000); }, false,
+         QStringLiteral("The skin was not saved to %1: ").arg(quoted(name)) + shortFor(273)},
+        {"the read back",
+         [&] {
+             setFileReadScript([&](const QString& file, qint64) {
+                 if (file == name) throw std::bad_alloc();
+             });
+         },
+         true,
+         QStringLiteral("The skin was saved to %1, but reading it back failed: Not enough memory "
+                        "to read %1.")
+             .arg(quoted(name))},
+        {"the census after the read back",
+         [&] { setFileWrittenScript([&](const QString&) { refusal.emplace(100000); }); }, true,
+         QStringLiteral("The skin was saved to %1, but taking its colour census failed: ")
+                 .arg(quoted(name)) +
+             shortFor(170)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(name);
+        paintSkin();
+        const auto census = Tmakepalette(*Form1->state.skin, 1).colors;
+        c.arrange();
+        save(name);
+        refusal.reset();
+        setFileReadScript({});
+        setFileWrittenScript({});
+
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_EQ(messages[0].icon, TMessageIcon::Error);
+        EXPECT_EQ(screenCursor(), crDefault);
+        EXPECT_EQ(Form1->sb->panelText(0), c.written ? QStringLiteral("file saved")
+                                                     : QStringLiteral("detecting all colors..."));
+        EXPECT_EQ(QFileInfo(name).size(), c.written ? savedSize() : 0);
+        // The skin holds the painted colours, as painted or as read back, at 24 bits.
+        EXPECT_EQ(Form1->state.skin->pixelFormat(), TPixelFormat::pf24bit);
+        EXPECT_EQ(pixelsOf(*Form1->state.skin), painted);
+        EXPECT_EQ(Form1->state.palmaker->colors, census);
     }
 }
 
@@ -736,8 +808,8 @@ TEST_F(FailedSaveTest, AFileEmptiedBeforeTheReadBackKeepsTheSkin) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     });
     save(name);
-    expectFailedSaveSaying(QStringLiteral("File \"%1\" no longer holds the picture just saved.")
-                               .arg(QDir::toNativeSeparators(name)));
+    expectSavedButNotReadBack(
+        name, QStringLiteral("File %1 no longer holds the picture just saved.").arg(quoted(name)));
     EXPECT_EQ(fileBytes(name), QByteArray());
 }
 
