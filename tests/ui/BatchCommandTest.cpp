@@ -72,10 +72,14 @@ TEST_F(BatchCommandTest, TheClipboardGetsTheRunAsACommandLine) {
     Form1->sb2->setValue(12);
     drag({10, 20}, {110, 60});
     // The program by its path here, as the test lies beside the one built.
-    const QStringList plain{batchProgramName(),       QStringLiteral("--mark"),
-                            path("mark.bmp"),         QStringLiteral("--from"),
-                            QStringLiteral("40,32"),  QStringLiteral("--to"),
-                            QStringLiteral("140,72"), QStringLiteral("--count")};
+    const QStringList plain{batchProgramName(),
+                            QStringLiteral("--mark"),
+                            QDir::toNativeSeparators(path("mark.bmp")),
+                            QStringLiteral("--from"),
+                            QStringLiteral("40,32"),
+                            QStringLiteral("--to"),
+                            QStringLiteral("140,72"),
+                            QStringLiteral("--count")};
     const QString skin = QDir::toNativeSeparators(path("pilot's skin.bmp"));
     const auto line = [](QStringList words) { return shellLine(words, platformShell()); };
 
