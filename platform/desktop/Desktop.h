@@ -105,8 +105,9 @@ protected:
     ~TDesktop() = default;
 };
 
-// The user's desktop through Qt: Qt's own file dialog with a preview, Qt's message box, the
-// desktop's launcher and Qt's override cursor.
+// The user's desktop through Qt: Qt's own file dialog with a preview and the standard places in
+// its sidebar (StandardPlaces.h), Qt's message box, the desktop's launcher and Qt's override
+// cursor.
 class TUserDesktop final : public TDesktop {
 public:
     // The previews of the picture dialogs read their files with `previewReads` told.
@@ -134,6 +135,7 @@ public:
 
 private:
     TFileObserver* previewReads_;
+    QString lastFolder_; // of the last file chosen in a picture dialog
     QString launcher_;
     std::chrono::milliseconds verdictTime_ = kLauncherVerdictTime;
     TCursor cursor_ = crDefault;

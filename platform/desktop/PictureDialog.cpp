@@ -3,6 +3,7 @@
 #include "platform/desktop/Application.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DialogChoice.h"
+#include "platform/desktop/StandardPlaces.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/RegularFile.h"
@@ -121,11 +122,16 @@ std::optional<QString> TUserDesktop::choosePicture(TPictureDialog& picture, QWid
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setDefaultSuffix(QString());
     }
+    // At the dialog's own last file; a dialog that has none yet starts where the last file
+    // chosen in any of them lies, and before any in the Pictures folder.
     if (!picture.fileName().isEmpty()) {
         const QFileInfo last(picture.fileName());
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.absoluteFilePath());
+    } else {
+        dialog.setDirectory(lastFolder_.isEmpty() ? firstPictureFolder() : lastFolder_);
     }
+    dialog.setSidebarUrls(standardPlaces());
     addPreview(*this, dialog, picture.fileName(), previewReads_);
     QComboBox* options = picture.choice() ? addChoice(*this, dialog, *picture.choice()) : nullptr;
 
@@ -133,5 +139,6 @@ std::optional<QString> TUserDesktop::choosePicture(TPictureDialog& picture, QWid
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
     if (options) picture.setChosen(options->currentIndex());
+    lastFolder_ = QFileInfo(chosen.first()).absolutePath();
     return chosen.first();
 }

@@ -3,6 +3,7 @@
 #include "platform/desktop/Desktop.h"
 
 #include "platform/desktop/Application.h"
+#include "platform/desktop/StandardPlaces.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/Errors.h"
@@ -24,10 +25,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <new>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -82,6 +85,101 @@ TEST(PictureDialog, RealDialogOffersBitmapsAndOpensAtTheLastFile) {
         EXPECT_TRUE(looked);
         EXPECT_EQ(dialog.fileName(), typed);
     }
+}
+
+// The home folder, on Linux, moved for the guard's life to a folder with the subfolders given:
+// the system's folders of the user are looked up there (with no settings of their own). Windows
+// takes them from the system, not the environment: there the guard leaves them alone.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QStringList& folders) {
+#ifdef Q_OS_LINUX
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+            saved_.emplace_back(name, qgetenv(name), qEnvironmentVariableIsSet(name));
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral(".config")).toLocal8Bit());
+        for (const QString& folder : folders)
+            QDir(home_.path()).mkpath(folder);
+#else
+        Q_UNUSED(folders);
+#endif
+    }
+    ~ScopedHome() {
+        for (const auto& [name, value, set] : saved_)
+            set ? qputenv(name, value) : qunsetenv(name);
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+    // The path of a folder of the home given, with the system's spelling of the home.
+    QString folder(const QString& name) const {
+        return QDir(home_.path()).filePath(name);
+    }
+
+private:
+    QTemporaryDir home_;
+    std::vector<std::tuple<const char*, QByteArray, bool>> saved_;
+};
+
+#ifdef Q_OS_LINUX
+// Before any file is chosen a dialog starts in the Pictures folder, or the home folder without
+// one; the sidebar lists those of Desktop, Documents, Pictures and Downloads that exist, then the
+// root.
+TEST(PictureDialog, TheStandardPlacesAreThoseThatExist) {
+    const struct {
+        const char* name;
+        QStringList folders;
+        const char* first; // in the home folder; "" for the home itself
+        QStringList listed;
+    } cases[] = {
+        {"all four",
+         {"Desktop", "Documents", "Pictures", "Downloads"},
+         "Pictures",
+         {"Desktop", "Documents", "Pictures", "Downloads"}},
+        {"Pictures alone", {"Pictures"}, "Pictures", {"Pictures"}},
+        {"none", {}, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedHome home(c.folders);
+        EXPECT_EQ(firstPictureFolder(), QDir::cleanPath(home.folder(QLatin1String(c.first))));
+        QList<QUrl> listed;
+        for (const QString& folder : c.listed)
+            listed.append(QUrl::fromLocalFile(home.folder(folder)));
+        listed.append(QUrl::fromLocalFile(QStringLiteral("/")));
+        EXPECT_EQ(standardPlaces(), listed);
+    }
+}
+#endif
+
+// The real dialog lists the standard places in its sidebar; the first one shown starts in the
+// Pictures folder, and one whose own file is not chosen yet where the last file chosen in any
+// dialog lies.
+TEST(PictureDialog, RealDialogStartsInPicturesThenWhereTheLastFileWas) {
+    const ScopedHome home({QStringLiteral("Pictures"), QStringLiteral("Documents")});
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString chosen = folder.filePath(QStringLiteral("skin.bmp"));
+    TUserDesktop desktop;
+    TPictureDialog skins(TDialogKind::OpenPicture), saves(TDialogKind::SavePicture);
+    const std::pair<TPictureDialog*, QString> steps[] = {{&skins, firstPictureFolder()},
+                                                         {&saves, folder.path()}};
+    for (const auto& [dialog, start] : steps) {
+        bool looked = false;
+        whenModalOpens<QFileDialog>([&](QFileDialog& shown) {
+            looked = true;
+            EXPECT_EQ(QDir(shown.directory()).canonicalPath(), QDir(start).canonicalPath());
+            EXPECT_EQ(shown.sidebarUrls(), standardPlaces());
+            shown.selectFile(chosen);
+            static_cast<QDialog&>(shown).accept();
+        });
+        EXPECT_TRUE(dialog->execute(desktop, nullptr));
+        EXPECT_TRUE(looked);
+    }
+#ifdef Q_OS_LINUX
+    EXPECT_EQ(firstPictureFolder(), home.folder(QStringLiteral("Pictures")));
+    EXPECT_TRUE(standardPlaces().contains(QUrl::fromLocalFile(home.folder("Documents"))));
+#endif
 }
 
 // A choice below the file type: its options with the one offered chosen, the note at first and
