@@ -5,7 +5,7 @@
 #   cmake -DSOURCE_DIR=<repository> -DWIDGETS_HEADERS=<Qt's QtWidgets include folder>
 #         -P tools/CheckLayers.cmake
 # The layers: app reaches ui, ui reaches imaging and platform/desktop, and those two reach
-# platform/image. The image layer, the imaging code, the batch tool and the fuzz targets use no
+# platform/image; the fuzz targets reach what batch reaches, and the batch tool's readers. The image layer, the imaging code, the batch tool and the fuzz targets use no
 # Qt Widgets header, so a program built on them runs without Qt Widgets.
 
 cmake_minimum_required(VERSION 3.25)
@@ -33,7 +33,7 @@ set(allowed_platform/desktop "platform/desktop;platform/image;widgets")
 set(allowed_ui "ui;platform/desktop;imaging;platform/image;widgets")
 set(allowed_app "app;ui;platform/desktop;imaging;platform/image;widgets")
 set(allowed_batch "batch;imaging;platform/image")
-set(allowed_fuzz "imaging;platform/image;tests")
+set(allowed_fuzz "batch;imaging;platform/image;tests")
 set(project_folders app ui platform/desktop imaging platform/image batch fuzz tests bench)
 
 set(faults "")
