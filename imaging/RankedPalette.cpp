@@ -34,15 +34,21 @@ std::vector<PaintedEntry> paintedInCensus(const std::vector<TColorCount>& colors
             colors.size() * static_cast<std::size_t>(w) / static_cast<std::size_t>(lookers.count);
         const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) /
                                 static_cast<std::size_t>(lookers.count);
+        std::vector<PaintedEntry> mine; // apart from the others' lists, as placesOf's tallies
         for (std::size_t e = first; e < end; ++e)
             if (painted.contains(colors[e].color))
-                found[static_cast<std::size_t>(w)].push_back({e, colors[e].color, colors[e].count});
+                mine.push_back({e, colors[e].color, colors[e].count});
+        found[static_cast<std::size_t>(w)] = std::move(mine);
     });
     std::vector<PaintedEntry> all;
     for (const std::vector<PaintedEntry>& part : found)
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+
+// Counts up to this have their tallies looked up in a table (placesOf); past it, found by a
+// search.
+constexpr std::int32_t kMostTabledCount = 1 << 16;
 
 // Where the colours of one count stand in the ranking: the census's colours of a greater count
 // rank first, then those of this count.
@@ -57,32 +63,42 @@ std::vector<CountPlace> placesOf(const std::vector<TColorCount>& colors,
                                  const std::vector<std::int32_t>& counts, const Workers& workers) {
     const Workers lookers = lookersFor(colors.size(), workers);
     const std::size_t kinds = counts.size();
-    // Per worker: the colours above exactly j of the counts (j = 0 to kinds), then the colours of
-    // each count.
-    std::vector<std::vector<std::size_t>> tally(static_cast<std::size_t>(lookers.count),
-                                                std::vector<std::size_t>(2 * kinds + 1));
+    // A colour's tally: 2 j when j of the counts are below its own and the next is not equal to
+    // it, 2 j + 1 when it is. Most colours have a few pixels: theirs is looked up in a table.
+    const auto tallyOf = [&](std::int32_t count) {
+        const auto below = static_cast<std::size_t>(
+            std::lower_bound(counts.begin(), counts.end(), count) - counts.begin());
+        return 2 * below + (below < kinds && counts[below] == count ? 1 : 0);
+    };
+    const auto tabled = static_cast<std::size_t>(std::clamp(counts.back(), 0, kMostTabledCount));
+    std::vector<std::uint16_t> tallyTable(tabled + 1);
+    for (std::size_t count = 0; count <= tabled; ++count)
+        tallyTable[count] = static_cast<std::uint16_t>(tallyOf(static_cast<std::int32_t>(count)));
+    std::vector<std::vector<std::size_t>> tally(static_cast<std::size_t>(lookers.count));
     runWorkers(lookers, [&](int w) {
-        std::vector<std::size_t>& mine = tally[static_cast<std::size_t>(w)];
+        // Counted apart and handed over at the end: the workers' tallies are small enough to
+        // share cache lines.
+        std::vector<std::size_t> mine(2 * kinds + 1);
         const std::size_t first =
             colors.size() * static_cast<std::size_t>(w) / static_cast<std::size_t>(lookers.count);
         const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) /
                                 static_cast<std::size_t>(lookers.count);
         for (std::size_t e = first; e < end; ++e) {
             const std::int32_t count = colors[e].count;
-            const auto above = static_cast<std::size_t>(
-                std::lower_bound(counts.begin(), counts.end(), count) - counts.begin());
-            ++mine[above];
-            if (above < kinds && counts[above] == count) ++mine[kinds + 1 + above];
+            ++mine[count >= 0 && static_cast<std::size_t>(count) <= tabled
+                       ? tallyTable[static_cast<std::size_t>(count)]
+                       : tallyOf(count)];
         }
+        tally[static_cast<std::size_t>(w)] = std::move(mine);
     });
     std::vector<CountPlace> places(kinds);
-    std::size_t aboveMore = 0; // the colours above more than j of the counts
+    std::size_t greater = 0;
     for (std::size_t j = kinds; j-- > 0;) {
         for (const std::vector<std::size_t>& mine : tally) {
-            aboveMore += mine[j + 1];
-            places[j].equal += mine[kinds + 1 + j];
+            greater += mine[2 * j + 2] + (j + 1 < kinds ? mine[2 * j + 3] : 0);
+            places[j].equal += mine[2 * j + 1];
         }
-        places[j].greater = aboveMore;
+        places[j].greater = greater;
     }
     return places;
 }

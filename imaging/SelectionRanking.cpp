@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/SelectionRanking.h"
 
+#include "imaging/Workers.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -26,19 +28,43 @@ struct ByCount {
     std::vector<Phase> phases;
 };
 
-ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least) {
+// Below this many entries a part, the passes over them are not shared out to more threads.
+constexpr std::size_t kEntriesPerPart = std::size_t{1} << 17;
+
+// The parts of `size` entries that up to `workers` threads take, one each: stretches of about
+// equal length, in order.
+int partsOf(std::size_t size, int workers) {
+    return static_cast<int>(
+        std::clamp<std::size_t>(size / kEntriesPerPart, 1, static_cast<std::size_t>(workers)));
+}
+std::size_t partStart(std::size_t size, int part, int parts) {
+    return size * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+}
+
+ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least, int workers) {
     constexpr std::int64_t kBuckets = 1 << 16;
     auto bucketOf = [least](std::int32_t count) { return std::int64_t(count) - least - 1; };
-    std::vector<std::size_t> inBucket(kBuckets);
+    // Each part of the entries counts its own buckets, which then hold its next place in each.
+    const int parts = partsOf(colors.size(), workers);
+    std::vector<std::vector<std::uint32_t>> inBucket(static_cast<std::size_t>(parts));
+    std::vector<std::vector<std::uint64_t>> largeIn(static_cast<std::size_t>(parts));
+    runWorkers(parts, [&](int part) {
+        std::vector<std::uint32_t>& mine = inBucket[static_cast<std::size_t>(part)];
+        mine.resize(kBuckets); // by the part's own thread, which faults its pages in
+        for (std::size_t e = partStart(colors.size(), part, parts);
+             e < partStart(colors.size(), part + 1, parts); ++e) {
+            const std::int64_t bucket = bucketOf(colors[e].count);
+            if (bucket < 0) continue;
+            if (bucket < kBuckets)
+                ++mine[static_cast<std::size_t>(bucket)];
+            else
+                largeIn[static_cast<std::size_t>(part)].push_back(
+                    std::uint64_t(~static_cast<std::uint32_t>(colors[e].count)) << 32 | e);
+        }
+    });
     std::vector<std::uint64_t> large; // (~count << 32) | index
-    for (std::size_t e = 0; e < colors.size(); ++e) {
-        const std::int64_t bucket = bucketOf(colors[e].count);
-        if (bucket < 0) continue;
-        if (bucket < kBuckets)
-            ++inBucket[static_cast<std::size_t>(bucket)];
-        else
-            large.push_back(std::uint64_t(~static_cast<std::uint32_t>(colors[e].count)) << 32 | e);
-    }
+    for (const std::vector<std::uint64_t>& part : largeIn)
+        large.insert(large.end(), part.begin(), part.end());
     std::sort(large.begin(), large.end());
 
     ByCount byCount;
@@ -49,12 +75,15 @@ ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least) {
             byCount.phases.push_back({count, placed});
         ++placed;
     }
-    // From here on `inBucket` holds each bucket's next place.
+    // From here on each part's buckets hold its next place in them: the parts' entries of a
+    // count follow one another in census order.
     for (std::int64_t bucket = kBuckets - 1; bucket >= 0; --bucket) {
-        std::size_t& size = inBucket[static_cast<std::size_t>(bucket)];
-        if (size == 0) continue;
-        byCount.phases.push_back({static_cast<std::int32_t>(bucket + least + 1), placed});
-        placed += std::exchange(size, placed);
+        const std::size_t start = placed;
+        for (std::vector<std::uint32_t>& mine : inBucket)
+            placed += std::exchange(mine[static_cast<std::size_t>(bucket)],
+                                    static_cast<std::uint32_t>(placed));
+        if (placed != start)
+            byCount.phases.push_back({static_cast<std::int32_t>(bucket + least + 1), start});
     }
     byCount.phases.push_back({least, placed});
 
@@ -64,13 +93,17 @@ ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least) {
         byCount.where[k] = static_cast<std::int32_t>(e);
         colors[e].count = ~static_cast<std::int32_t>(k);
     }
-    for (std::size_t e = 0; e < colors.size(); ++e) {
-        const std::int64_t bucket = bucketOf(colors[e].count);
-        if (bucket < 0 || bucket >= kBuckets) continue;
-        const std::size_t k = inBucket[static_cast<std::size_t>(bucket)]++;
-        byCount.where[k] = static_cast<std::int32_t>(e);
-        colors[e].count = ~static_cast<std::int32_t>(k);
-    }
+    runWorkers(parts, [&](int part) {
+        std::vector<std::uint32_t>& next = inBucket[static_cast<std::size_t>(part)];
+        for (std::size_t e = partStart(colors.size(), part, parts);
+             e < partStart(colors.size(), part + 1, parts); ++e) {
+            const std::int64_t bucket = bucketOf(colors[e].count);
+            if (bucket < 0 || bucket >= kBuckets) continue;
+            const std::uint32_t k = next[static_cast<std::size_t>(bucket)]++;
+            byCount.where[k] = static_cast<std::int32_t>(e);
+            colors[e].count = ~static_cast<std::int32_t>(k);
+        }
+    });
     return byCount;
 }
 
@@ -122,16 +155,26 @@ void placePhase(std::span<TColorCount> entries, std::vector<std::int32_t>& where
     }
 }
 
-// The count of rank `rank` among the entries' counts, greatest first.
-std::int32_t countOfRank(std::span<const TColorCount> entries, std::size_t rank) {
+// The count of rank `rank` among the entries' counts, greatest first; each of up to `workers`
+// threads counts the counts of a part of them.
+std::int32_t countOfRank(std::span<const TColorCount> entries, std::size_t rank, int workers) {
     constexpr std::int32_t kSmall = 1 << 16;
-    std::vector<std::uint32_t> small(kSmall);
+    const int parts = partsOf(entries.size(), workers);
+    std::vector<std::vector<std::uint32_t>> smallIn(static_cast<std::size_t>(parts));
+    std::vector<std::vector<std::int32_t>> largeIn(static_cast<std::size_t>(parts));
+    runWorkers(parts, [&](int part) {
+        std::vector<std::uint32_t>& small = smallIn[static_cast<std::size_t>(part)];
+        small.resize(kSmall);
+        for (std::size_t e = partStart(entries.size(), part, parts);
+             e < partStart(entries.size(), part + 1, parts); ++e)
+            if (entries[e].count < kSmall)
+                ++small[static_cast<std::size_t>(std::max(entries[e].count, 0))];
+            else
+                largeIn[static_cast<std::size_t>(part)].push_back(entries[e].count);
+    });
     std::vector<std::int32_t> large;
-    for (const TColorCount& entry : entries)
-        if (entry.count < kSmall)
-            ++small[static_cast<std::size_t>(std::max(entry.count, 0))];
-        else
-            large.push_back(entry.count);
+    for (const std::vector<std::int32_t>& part : largeIn)
+        large.insert(large.end(), part.begin(), part.end());
     if (rank < large.size()) {
         std::nth_element(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(rank),
                          large.end(), std::greater<>());
@@ -139,11 +182,36 @@ std::int32_t countOfRank(std::span<const TColorCount> entries, std::size_t rank)
     }
     std::size_t seen = large.size();
     for (std::int32_t count = kSmall - 1; count > 0; --count) {
-        seen += small[static_cast<std::size_t>(count)];
+        for (const std::vector<std::uint32_t>& small : smallIn)
+            seen += small[static_cast<std::size_t>(count)];
         if (seen > rank) return count;
     }
     return 0;
 }
+
+// The entries whose count is above `threshold`, grouped and tagged as trackAboveLeast does, by
+// sorting them: for a few, faster than its table of a bucket for each count.
+ByCount sortAbove(std::span<TColorCount> entries, std::int32_t threshold) {
+    std::vector<std::uint64_t> above; // (~count << 32) | index, by count down, then by index
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        if (entries[e].count > threshold)
+            above.push_back(std::uint64_t(~static_cast<std::uint32_t>(entries[e].count)) << 32 | e);
+    std::sort(above.begin(), above.end());
+    ByCount byCount;
+    for (const std::uint64_t key : above) {
+        const auto count = static_cast<std::int32_t>(~static_cast<std::uint32_t>(key >> 32));
+        if (byCount.phases.empty() || byCount.phases.back().count != count)
+            byCount.phases.push_back({count, byCount.where.size()});
+        entries[static_cast<std::uint32_t>(key)].count =
+            ~static_cast<std::int32_t>(byCount.where.size());
+        byCount.where.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(key)));
+    }
+    byCount.phases.push_back({threshold, byCount.where.size()});
+    return byCount;
+}
+
+// Below this many first entries wanted, the entries above the count of the last are sorted.
+constexpr std::size_t kSortedAboveAtMost = std::size_t{1} << 14;
 
 } // namespace
 
@@ -159,13 +227,13 @@ std::int32_t countOfRank(std::span<const TColorCount> entries, std::size_t rank)
 // millions of colours most colours have the least count, one pixel, and the table of
 // positions stays small. While an entry is tracked, its count field holds ~(its index in that
 // table), a negative number; its phase puts the count back. O(n log n) in all.
-void arrangeAsSelectionSort(std::span<TColorCount> entries) {
+void arrangeAsSelectionSort(std::span<TColorCount> entries, int workers) {
     if (entries.empty()) return;
     const std::int32_t least =
         std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
             return a.count < b.count;
         })->count;
-    ByCount byCount = trackAboveLeast(entries, least);
+    ByCount byCount = trackAboveLeast(entries, least, workers);
     std::vector<std::uint64_t> marks(entries.size() / 64 + 1);
     for (std::size_t phase = 0; phase + 1 < byCount.phases.size(); ++phase) {
         const std::size_t first = byCount.phases[phase].first;
@@ -181,39 +249,25 @@ void arrangeAsSelectionSort(std::span<TColorCount> entries) {
 // T past those, as many as the steps still need. No other entry of count T moves before the
 // phase of T, and each stands behind all these, so the phase of T takes its first entries
 // from them alone.
-void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted) {
+void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int workers) {
     if (wanted >= entries.size()) {
-        arrangeAsSelectionSort(entries);
+        arrangeAsSelectionSort(entries, workers);
         return;
     }
     if (wanted == 0) return;
-    const std::int32_t threshold = countOfRank(entries, wanted - 1);
-    std::vector<std::uint64_t> above; // (~count << 32) | index, by count down, then by index
-    for (std::size_t e = 0; e < entries.size(); ++e)
-        if (entries[e].count > threshold)
-            above.push_back(std::uint64_t(~static_cast<std::uint32_t>(entries[e].count)) << 32 | e);
-    std::sort(above.begin(), above.end());
-    const std::size_t greater = above.size();
+    const std::int32_t threshold = countOfRank(entries, wanted - 1, workers);
+    ByCount byCount = wanted < kSortedAboveAtMost ? sortAbove(entries, threshold)
+                                                  : trackAboveLeast(entries, threshold, workers);
+    std::vector<ByCount::Phase>& phases = byCount.phases;
+    std::vector<std::int32_t>& where = byCount.where;
+    const std::size_t greater = where.size();
     const std::size_t needed = wanted - greater;
-
-    struct Phase {
-        std::int32_t count;
-        std::size_t first;
-    };
-    std::vector<Phase> phases;
-    std::vector<std::int32_t> where;
-    for (const std::uint64_t key : above) {
-        const auto count = static_cast<std::int32_t>(~static_cast<std::uint32_t>(key >> 32));
-        if (phases.empty() || phases.back().count != count) phases.push_back({count, where.size()});
-        where.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(key)));
-    }
-    phases.push_back({threshold, where.size()});
     std::size_t taken = 0;
     for (std::size_t e = 0; e < entries.size() && (e < greater || taken < needed); ++e)
-        if (entries[e].count == threshold && (e < greater || taken++ < needed))
+        if (entries[e].count == threshold && (e < greater || taken++ < needed)) {
+            entries[e].count = ~static_cast<std::int32_t>(where.size());
             where.push_back(static_cast<std::int32_t>(e));
-    for (std::size_t k = 0; k < where.size(); ++k)
-        entries[static_cast<std::size_t>(where[k])].count = ~static_cast<std::int32_t>(k);
+        }
 
     std::vector<std::uint64_t> marks(entries.size() / 64 + 1);
     for (std::size_t phase = 0; phase < phases.size(); ++phase) {

@@ -9,10 +9,11 @@
 
 // Puts the entries in the arrangement a selection sort on the count gives (greatest first, the
 // chosen entry swapped into place): at each position, the first remaining entry of the
-// greatest remaining count.
-void arrangeAsSelectionSort(std::span<TColorCount> entries);
+// greatest remaining count. Passes over all the entries are shared out to up to `workers`
+// threads of their own.
+void arrangeAsSelectionSort(std::span<TColorCount> entries, int workers = 1);
 
 // Makes the first `wanted` steps of that selection sort only: the first `wanted` entries get
 // their final places, and the others stand as those steps leave them, so that arranging them
 // in turn completes the same arrangement.
-void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted);
+void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int workers = 1);

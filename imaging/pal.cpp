@@ -23,6 +23,7 @@ RankedColors& RankedColors::operator=(const RankedColors& other) {
     allocate(other.size_);
     std::uninitialized_copy_n(other.entries_.get(), other.size_, entries_.get());
     arranged_.store(other.arranged_.load());
+    arrangers_ = other.arrangers_;
     return *this;
 }
 
@@ -51,6 +52,7 @@ void RankedColors::assign(const std::vector<TColorCount>& census, Workers worker
                                 entries_.get() + first);
     });
     arranged_.store(0);
+    arrangers_ = std::max(workers.count, 1);
 }
 
 // Each further arrangement goes at least twice as far as the last, so reading the entries one
@@ -62,8 +64,8 @@ void RankedColors::arrangeThrough(std::size_t wanted) const {
     if (wanted <= done) return;
     const std::size_t size = size_;
     std::size_t target = std::max({wanted, 2 * done, kFirstArranged});
-    if (target >= size / 8) target = size;
-    arrangeFirst(entries().subspan(done), target - done);
+    if (target >= size / 2) target = size;
+    arrangeFirst(entries().subspan(done), target - done, arrangers_);
     arranged_.store(target, std::memory_order_release);
 }
 

@@ -90,6 +90,9 @@ private:
     std::size_t size_ = 0;
     mutable std::atomic<std::size_t> arranged_ = 0; // entries in their final places
     mutable std::mutex arranging_;
+    // The threads the arrangement's passes over all the entries are shared out to, on threads
+    // of their own: those of the copy, whose set may be gone by then.
+    int arrangers_ = 1;
 };
 
 // The colour census of a bitmap: its distinct colours with their pixel counts, and the same

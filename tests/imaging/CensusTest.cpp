@@ -174,6 +174,30 @@ TEST(Census, RankingReadInPartsWithACountStepAtEachEnd) {
     }
 }
 
+// A read that goes far down a ranking of many colours in one step, up to under half of it, with
+// one worker or several: it gives what the whole ranking, arranged at once by one (checked
+// against the selection sort above), gives there.
+TEST(Census, RankingReadFarInOneStepIsTheStartOfTheWholeRanking) {
+    std::mt19937 random(23);
+    for (const int greatest : {3, 40, 1 << 20}) {
+        std::vector<TColorCount> colors;
+        for (int i = 0; i < 300000; ++i)
+            colors.push_back({TColor(i), std::uniform_int_distribution(1, greatest)(random)});
+        RankedColors whole;
+        whole.assign(colors, 1);
+        const std::span<const TColorCount> expected = whole.all();
+        for (const int workers : {1, 4}) {
+            RankedColors ranked;
+            ranked.assign(colors, workers);
+            for (const std::size_t part : {std::size_t{100000}, std::size_t{149999}})
+                ASSERT_TRUE(std::ranges::equal(ranked.first(part), expected.first(part)))
+                    << greatest << ", " << workers << " workers, " << part;
+            EXPECT_TRUE(std::ranges::equal(ranked.all(), expected))
+                << greatest << ", " << workers << " workers";
+        }
+    }
+}
+
 // The census written out pixel by pixel through pixel(), for every pixel format, shared out
 // to any number of workers.
 // A ranking of more colours than one huge page holds is copied by several workers, each its own
