@@ -5,8 +5,9 @@
 #   cmake -DSOURCE_DIR=<repository> -DWIDGETS_HEADERS=<Qt's QtWidgets include folder>
 #         -P tools/CheckLayers.cmake
 # The layers: app reaches ui, ui reaches imaging and platform/desktop, and those two reach
-# platform/image; the fuzz targets reach what batch reaches, and the batch tool's readers. The image layer, the imaging code, the batch tool and the fuzz targets use no
-# Qt Widgets header, so a program built on them runs without Qt Widgets.
+# platform/image; the fuzz targets reach what batch reaches, and the batch tool's readers. The
+# image layer, the imaging code, the batch tool and the fuzz targets use no Qt Widgets header,
+# so a program built on them runs without Qt Widgets.
 
 cmake_minimum_required(VERSION 3.25)
 
