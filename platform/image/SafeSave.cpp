@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -367,7 +367,20 @@ QString savedFileName(const QString& fileName) {
     return name;
 }
 
+// ".<name>.gorvik-XXXXXX", X a letter or digit of ASCII. Checked by hand rather than with
+// QRegularExpression: saves run on the batch's job threads, and the regular expression engine's
+// per-thread stack is torn down at thread exit, which crashes threads of the MinGW build.
 bool isTemporarySaveName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.gorvik-[A-Za-z0-9]{6}$"));
-    return pattern.match(QFileInfo(name).fileName()).hasMatch();
+    static const QString marker = QStringLiteral(".gorvik-");
+    constexpr qsizetype kSuffix = 6;
+    const QString file = QFileInfo(name).fileName();
+    const qsizetype markerAt = file.size() - kSuffix - marker.size();
+    // A dot, at least one character of the name, then the marker and the suffix.
+    if (markerAt < 2 || !file.startsWith(u'.') || file.mid(markerAt, marker.size()) != marker)
+        return false;
+    const auto isAsciiAlnum = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    };
+    const QStringView suffix = QStringView(file).last(kSuffix);
+    return std::all_of(suffix.begin(), suffix.end(), isAsciiAlnum);
 }

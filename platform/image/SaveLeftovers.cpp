@@ -26,9 +26,27 @@ bool holdAsWriter(int) {
 
 namespace {
 
-// Windows refuses to delete a file that a running save has open.
+// A save closes its file just before giving it the target's name, so a file no handle holds
+// may still be a running save's: only one left unwritten for an hour is taken as abandoned.
+constexpr qint64 kAbandonedAfterSeconds = 3600;
+
+// Opened with no sharing, so the open fails while any save still holds the file, and deleted
+// as the handle closes.
 void removeIfAbandoned(const QString& path) {
-    DeleteFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
+    const auto* name = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16());
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name, GetFileExInfoStandard, &data)) return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<quint64>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    constexpr quint64 kTicksPerSecond = 10'000'000; // FILETIME counts 100 ns
+    const quint64 written = ticks(data.ftLastWriteTime), current = ticks(now);
+    if (current < written || (current - written) / kTicksPerSecond < kAbandonedAfterSeconds) return;
+    const HANDLE file = CreateFileW(name, DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
 } // namespace
@@ -64,8 +82,9 @@ void removeIfAbandoned(const QString& path) {
 
 void removeLeftovers(const QString& folder) {
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral(".*.gorvik-??????")}, QDir::Files | QDir::Hidden);
+    // No name filter: QDir matches one through a regular expression, whose engine keeps a
+    // per-thread stack that crashes the MinGW build's job threads as they end.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         if (isTemporarySaveName(name)) removeIfAbandoned(dir.filePath(name));
 }

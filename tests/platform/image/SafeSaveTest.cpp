@@ -14,6 +14,22 @@
 
 namespace {
 
+// The names of the save's own temporary files, and names that only look like them.
+TEST(SafeSave, TemporaryNamesAreKnownByTheirShape) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {".skin.bmp.gorvik-Ab3xY9", true},  {"/some/folder/.a.gorvik-000000", true},
+        {".a.gorvik.gorvik-zzzzzz", true},  {"..gorvik-abcdef", false},
+        {"skin.bmp.gorvik-abcdef", false},  {".skin.bmp.gorvik-abcde", false},
+        {".skin.bmp.gorvik-abcde!", false}, {".skin.bmp.gorvik-abcdef.bmp", false},
+        {".skin.bmp.gorvik_abcdef", false}, {".skin.bmp.gorvik-abcdé", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isTemporarySaveName(QString::fromUtf8(c.name)), c.temporary) << c.name;
+}
+
 QByteArray bytesOf(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
