@@ -4,6 +4,7 @@
 
 #include "platform/image/ZeroedPages.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -17,7 +18,18 @@ public:
         return (words_.get()[value >> 6] >> (value & 63) & 1) != 0;
     }
 
-    // Sets the bit; true when it was set already, and then nothing is written.
+    // Sets the bit; true when it was set already. The page's first touch is the write: a page
+    // first read would be the system's zero page, and writing it afterwards takes it out of the
+    // address cache of every core that runs a thread of the process. For bits set here and
+    // there while other threads run (a painting run's colours in a squadron's process).
+    bool set(std::uint32_t value) {
+        const std::uint64_t bit = std::uint64_t{1} << (value & 63);
+        return (std::atomic_ref(words_.get()[value >> 6]).fetch_or(bit, std::memory_order_relaxed) &
+                bit) != 0;
+    }
+
+    // Sets the bit; true when it was set already, and then nothing is written. For bits
+    // tested over and over in a table of one thread's.
     bool testAndSet(std::uint32_t value) {
         std::uint64_t& word = words_.get()[value >> 6];
         const std::uint64_t bit = std::uint64_t{1} << (value & 63);

@@ -17,7 +17,7 @@ class PaintedColors {
 public:
     void add(TColor color) {
         if (!bits_) bits_.emplace();
-        if (!bits_->testAndSet(static_cast<std::uint32_t>(color.value()) & kColorMask)) ++count_;
+        if (!bits_->set(static_cast<std::uint32_t>(color.value()) & kColorMask)) ++count_;
     }
 
     bool contains(TColor color) const {
