@@ -5,9 +5,11 @@
 ;   VERSION, VERSION_NUMBERS (four numbers), HOMEPAGE, FILES (the lists of the files to install and
 ;   remove), LICENSE, ICON, SIZE_KIB (what the files take) and OUTFILE.
 ; It installs for the current user, without administrator rights, into the user's own programs
-; folder (%LOCALAPPDATA%\Programs), adds a shortcut to the user's Start menu and the entry in the
-; installed programs, and writes the uninstaller that removes all of it again. /S installs
-; without a window; /D=<folder>, last on the command line, installs elsewhere.
+; folder (%LOCALAPPDATA%\Programs), adds a shortcut to the user's Start menu, on the components
+; page a shortcut on the desktop if chosen (off unless chosen), and the entry in the installed
+; programs, and writes the uninstaller that removes all of it again. /S installs without a
+; window; /DESKTOP=1 adds the desktop shortcut there too; /D=<folder>, last on the command line,
+; installs elsewhere.
 
 Unicode true
 Target amd64-unicode
@@ -16,11 +18,14 @@ RequestExecutionLevel user
 ManifestDPIAware true
 
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "Sections.nsh"
 !include "${FILES}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\gorvik"
 !define SHORTCUT "$SMPROGRAMS\gorvik.lnk"
+!define DESKTOP_SHORTCUT "$DESKTOP\gorvik.lnk"
 
 Name "gorvik ${VERSION}"
 OutFile "${OUTFILE}"
@@ -52,6 +57,7 @@ Click Next to continue."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -59,7 +65,8 @@ Click Next to continue."
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-Section "gorvik"
+Section "gorvik" SectionProgram
+  SectionIn RO ; the program itself is always installed
   ; An earlier installation is removed first, by its own uninstaller, so that none of its files
   ; outlives the entry of the new one.
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
@@ -89,8 +96,32 @@ Section "gorvik"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KIB}
 SectionEnd
 
+; Off unless chosen on the components page, or given as /DESKTOP=1 to a silent install.
+Section /o "Desktop shortcut" SectionDesktop
+  CreateShortcut "${DESKTOP_SHORTCUT}" "$INSTDIR\gorvik.exe" "" "$INSTDIR\gorvik.exe" 0
+SectionEnd
+
+LangString DESC_PROGRAM ${LANG_ENGLISH} "gorvik, gorvik-batch, the help page and a shortcut in \
+the Start menu."
+LangString DESC_DESKTOP ${LANG_ENGLISH} "A shortcut to gorvik on your desktop."
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} $(DESC_PROGRAM)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionDesktop} $(DESC_DESKTOP)
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/DESKTOP=" $1
+  ${IfNot} ${Errors}
+  ${AndIf} $1 == "1"
+    !insertmacro SelectSection ${SectionDesktop}
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
   Delete "${SHORTCUT}"
+  Delete "${DESKTOP_SHORTCUT}"
   !insertmacro GORVIK_REMOVE_FILES
   Delete "$INSTDIR\uninstall.exe"
   ; Removed only once empty: what else the folder holds is the user's.
