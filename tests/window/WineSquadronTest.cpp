@@ -61,14 +61,15 @@ TEST(WineSquadron, EveryRunEndsWellWithTheLinuxBuildsFiles) {
                          ? qEnvironmentVariableIntValue("GORVIK_SQUADRON_RUNS")
                          : 10;
 
-    // Eight skins large enough for each job to share its work out to two workers or more:
-    // colours of their own at every pixel, and a few flat areas.
+    // Eight skins large enough for each job to share its work out to two workers or more, and
+    // four small ones whose job threads end soon after they start: colours of their own at
+    // every pixel, and a few flat areas.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path();
     QStringList skins;
-    for (int i = 0; i < 8; ++i) {
-        const int side = i < 6 ? 1024 : 2048;
+    for (int i = 0; i < 12; ++i) {
+        const int side = i < 6 ? 1024 : i < 8 ? 2048 : 96;
         const QString skin = folder + QStringLiteral("/pilot%1.bmp").arg(i);
         writeBmp24(skin, side, side, [i](int x, int y) {
             return (x / 64 + y / 64 + i) % 5 == 0 ? TColor::fromRgb(40 * i, 90, 60)
@@ -81,17 +82,12 @@ TEST(WineSquadron, EveryRunEndsWellWithTheLinuxBuildsFiles) {
     });
     auto job = [&](const QString& out, bool windows) {
         auto name = [windows](const QString& path) { return windows ? windowsName(path) : path; };
-        QStringList arguments{QStringLiteral("--quiet"),
-                              QStringLiteral("--mark"),
-                              name(folder + QStringLiteral("/mark.bmp")),
-                              QStringLiteral("--from"),
-                              QStringLiteral("30,20"),
-                              QStringLiteral("--to"),
-                              QStringLiteral("700,300"),
-                              QStringLiteral("--count"),
-                              QStringLiteral("9"),
-                              QStringLiteral("--out-dir"),
-                              name(out)};
+        QStringList arguments{
+            QStringLiteral("--mark"),    name(folder + QStringLiteral("/mark.bmp")),
+            QStringLiteral("--from"),    QStringLiteral("3,2"),
+            QStringLiteral("--to"),      QStringLiteral("90,60"),
+            QStringLiteral("--count"),   QStringLiteral("9"),
+            QStringLiteral("--out-dir"), name(out)};
         for (const QString& skin : skins)
             arguments.append(name(skin));
         return arguments;
@@ -102,7 +98,7 @@ TEST(WineSquadron, EveryRunEndsWellWithTheLinuxBuildsFiles) {
         runProgram(QStringLiteral(GORVIK_BATCH_PROGRAM), job(onLinux, false));
     ASSERT_TRUE(reference.normalExit && reference.status == 0) << reference.errors.toStdString();
     const std::map<QString, QByteArray> expected = filesIn(onLinux);
-    ASSERT_EQ(expected.size(), 8u);
+    ASSERT_EQ(expected.size(), 12u);
 
     for (const QStringList& parallel :
          {QStringList{QStringLiteral("-j"), QStringLiteral("3")}, QStringList()}) {
