@@ -10,6 +10,7 @@
 #include "platform/image/Errors.h"
 #include "platform/image/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,19 +108,26 @@ TEST_F(WindowsFiles, ASaveReplacesAnExistingFileAndReadsBack) {
 }
 
 // A save killed while its file had the temporary name leaves it behind; the next save into the
-// folder removes it, but not one that another save still has open.
+// folder removes it once nothing has written it for an hour, but not one that another save
+// still has open, nor one written a moment ago (a save closes its file just before the rename).
 TEST_F(WindowsFiles, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
-    for (const char* name : {".a.bmp.gorvik-a1B2c3", ".b.bmp.gorvik-Zz9900"}) {
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    for (const char* name :
+         {".a.bmp.gorvik-a1B2c3", ".b.bmp.gorvik-Zz9900", ".c.bmp.gorvik-c4D5e6"}) {
         QFile left(path(name));
-        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(left.open(QIODevice::ReadWrite));
         left.write("left");
+        ASSERT_TRUE(left.flush());
+        if (name[1] != 'c')
+            ASSERT_TRUE(left.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
     }
     QFile held(path(".b.bmp.gorvik-Zz9900"));
     ASSERT_TRUE(held.open(QIODevice::ReadWrite));
     smallBitmap(clRed).saveToFile(path("new.bmp"));
     held.close();
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral(".b.bmp.gorvik-Zz9900"), QStringLiteral("new.bmp")}));
+              (QStringList{QStringLiteral(".b.bmp.gorvik-Zz9900"),
+                           QStringLiteral(".c.bmp.gorvik-c4D5e6"), QStringLiteral("new.bmp")}));
 }
 
 // The shell's own call answers at once: a document no program is registered for is a failure,
