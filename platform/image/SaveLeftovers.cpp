@@ -26,8 +26,10 @@ bool holdAsWriter(int) {
 
 namespace {
 
-// A save closes its file just before giving it the target's name, so a file no handle holds
-// may still be a running save's: only one left unwritten for an hour is taken as abandoned.
+// A save holds its file open, without sharing its deletion, until the file has the target's
+// name; only where the system cannot rename an open file does it close it just before the
+// move. For that case a file no handle holds may still be a running save's: only one left
+// unwritten for an hour is taken as abandoned.
 constexpr qint64 kAbandonedAfterSeconds = 3600;
 
 // Opened with no sharing, so the open fails while any save still holds the file, and deleted

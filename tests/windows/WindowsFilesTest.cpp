@@ -109,7 +109,8 @@ TEST_F(WindowsFiles, ASaveReplacesAnExistingFileAndReadsBack) {
 
 // A save killed while its file had the temporary name leaves it behind; the next save into the
 // folder removes it once nothing has written it for an hour, but not one that another save
-// still has open, nor one written a moment ago (a save closes its file just before the rename).
+// still has open, nor one written a moment ago (where the system cannot rename an open file,
+// a save closes its file just before the move).
 TEST_F(WindowsFiles, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
     const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-2 * 3600);
     for (const char* name :
@@ -118,8 +119,9 @@ TEST_F(WindowsFiles, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
         ASSERT_TRUE(left.open(QIODevice::ReadWrite));
         left.write("left");
         ASSERT_TRUE(left.flush());
-        if (name[1] != 'c')
+        if (name[1] != 'c') {
             ASSERT_TRUE(left.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+        }
     }
     QFile held(path(".b.bmp.gorvik-Zz9900"));
     ASSERT_TRUE(held.open(QIODevice::ReadWrite));
