@@ -13,8 +13,9 @@
 #include <cstdint>
 #include <optional>
 
+// (ThreadSanitizer is not set up yet when the loader runs the pick, which then crashes.)
 #if defined(Q_OS_LINUX) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&      \
-    !defined(__SANITIZE_ADDRESS__)
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define GORVIK_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
 #else
 #define GORVIK_WITH_POPCNT
