@@ -158,35 +158,18 @@ void placePhase(std::span<TColorCount> entries, std::vector<std::int32_t>& where
 // The count of rank `rank` among the entries' counts, greatest first; each of up to `workers`
 // threads counts the counts of a part of them.
 std::int32_t countOfRank(std::span<const TColorCount> entries, std::size_t rank, int workers) {
-    constexpr std::int32_t kSmall = 1 << 16;
     const int parts = partsOf(entries.size(), workers);
-    std::vector<std::vector<std::uint32_t>> smallIn(static_cast<std::size_t>(parts));
-    std::vector<std::vector<std::int32_t>> largeIn(static_cast<std::size_t>(parts));
+    std::vector<CountsOfCounts> counted(static_cast<std::size_t>(parts));
     runWorkers(parts, [&](int part) {
-        std::vector<std::uint32_t>& small = smallIn[static_cast<std::size_t>(part)];
-        small.resize(kSmall);
+        CountsOfCounts mine; // its table made and faulted in by the part's own thread
         for (std::size_t e = partStart(entries.size(), part, parts);
              e < partStart(entries.size(), part + 1, parts); ++e)
-            if (entries[e].count < kSmall)
-                ++small[static_cast<std::size_t>(std::max(entries[e].count, 0))];
-            else
-                largeIn[static_cast<std::size_t>(part)].push_back(entries[e].count);
+            mine.add(entries[e].count);
+        counted[static_cast<std::size_t>(part)] = std::move(mine);
     });
-    std::vector<std::int32_t> large;
-    for (const std::vector<std::int32_t>& part : largeIn)
-        large.insert(large.end(), part.begin(), part.end());
-    if (rank < large.size()) {
-        std::nth_element(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(rank),
-                         large.end(), std::greater<>());
-        return large[rank];
-    }
-    std::size_t seen = large.size();
-    for (std::int32_t count = kSmall - 1; count > 0; --count) {
-        for (const std::vector<std::uint32_t>& small : smallIn)
-            seen += small[static_cast<std::size_t>(count)];
-        if (seen > rank) return count;
-    }
-    return 0;
+    for (std::size_t part = 1; part < counted.size(); ++part)
+        counted.front().add(counted[part]);
+    return counted.front().countOfRank(rank);
 }
 
 // The entries whose count is above `threshold`, grouped and tagged as trackAboveLeast does, by
@@ -211,7 +194,7 @@ ByCount sortAbove(std::span<TColorCount> entries, std::int32_t threshold) {
 }
 
 // Below this many first entries wanted, the entries above the count of the last are sorted.
-constexpr std::size_t kSortedAboveAtMost = std::size_t{1} << 14;
+constexpr std::size_t kSortedAboveAtMost = std::size_t{1} << 17;
 
 } // namespace
 
@@ -249,13 +232,15 @@ void arrangeAsSelectionSort(std::span<TColorCount> entries, int workers) {
 // T past those, as many as the steps still need. No other entry of count T moves before the
 // phase of T, and each stands behind all these, so the phase of T takes its first entries
 // from them alone.
-void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int workers) {
+void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int workers,
+                  const CountsOfCounts* counts) {
     if (wanted >= entries.size()) {
         arrangeAsSelectionSort(entries, workers);
         return;
     }
     if (wanted == 0) return;
-    const std::int32_t threshold = countOfRank(entries, wanted - 1, workers);
+    const std::int32_t threshold =
+        counts ? counts->countOfRank(wanted - 1) : countOfRank(entries, wanted - 1, workers);
     ByCount byCount = wanted < kSortedAboveAtMost ? sortAbove(entries, threshold)
                                                   : trackAboveLeast(entries, threshold, workers);
     std::vector<ByCount::Phase>& phases = byCount.phases;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
+#include "imaging/CountsOfCounts.h"
 #include "imaging/pal.h"
 
 #include <cstddef>
@@ -15,5 +16,6 @@ void arrangeAsSelectionSort(std::span<TColorCount> entries, int workers = 1);
 
 // Makes the first `wanted` steps of that selection sort only: the first `wanted` entries get
 // their final places, and the others stand as those steps leave them, so that arranging them
-// in turn completes the same arrangement.
-void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int workers = 1);
+// in turn completes the same arrangement. `counts`, when given, holds the entries' counts.
+void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int workers = 1,
+                  const CountsOfCounts* counts = nullptr);

@@ -14,6 +14,8 @@ namespace {
 
 // The first arrangement gives at least this many entries their places: a save's palette.
 constexpr std::size_t kFirstArranged = 256;
+// From this many entries on, the copy counts their counts for the arrangements.
+constexpr std::size_t kCountedFrom = std::size_t{1} << 14;
 
 } // namespace
 
@@ -24,6 +26,7 @@ RankedColors& RankedColors::operator=(const RankedColors& other) {
     std::uninitialized_copy_n(other.entries_.get(), other.size_, entries_.get());
     arranged_.store(other.arranged_.load());
     arrangers_ = other.arrangers_;
+    remaining_ = other.remaining_;
     return *this;
 }
 
@@ -45,12 +48,27 @@ void RankedColors::assign(const std::vector<TColorCount>& census, Workers worker
     const std::size_t pages = (census.size() + perPage - 1) / perPage;
     const int copiers =
         static_cast<int>(std::clamp<std::size_t>(pages, 1, std::max(workers.count, 1)));
+    // The copiers count the counts as well, for a census whose first read leaves much to
+    // arrange later.
+    const bool counting = census.size() > kCountedFrom;
+    std::vector<CountsOfCounts> counted(counting ? static_cast<std::size_t>(copiers) : 0);
     runWorkers(workers.withCount(copiers), [&](int w) {
         const std::size_t first = std::min(census.size(), pages * w / copiers * perPage);
         const std::size_t end = std::min(census.size(), pages * (w + 1) / copiers * perPage);
         std::uninitialized_copy(census.begin() + first, census.begin() + end,
                                 entries_.get() + first);
+        if (!counting) return;
+        CountsOfCounts mine; // made and faulted in by the copier's own thread
+        for (std::size_t e = first; e < end; ++e)
+            mine.add(census[e].count);
+        counted[static_cast<std::size_t>(w)] = std::move(mine);
     });
+    remaining_.reset();
+    if (counting) {
+        remaining_.emplace(std::move(counted.front()));
+        for (std::size_t w = 1; w < counted.size(); ++w)
+            remaining_->add(counted[w]);
+    }
     arranged_.store(0);
     arrangers_ = std::max(workers.count, 1);
 }
@@ -65,7 +83,14 @@ void RankedColors::arrangeThrough(std::size_t wanted) const {
     const std::size_t size = size_;
     std::size_t target = std::max({wanted, 2 * done, kFirstArranged});
     if (target >= size / 2) target = size;
-    arrangeFirst(entries().subspan(done), target - done, arrangers_);
+    arrangeFirst(entries().subspan(done), target - done, arrangers_,
+                 remaining_ ? &*remaining_ : nullptr);
+    if (remaining_) {
+        if (target == size)
+            remaining_.reset();
+        else
+            remaining_->dropGreatest(target - done);
+    }
     arranged_.store(target, std::memory_order_release);
 }
 

@@ -6,6 +6,7 @@
 // ranking, which the saves' palettes and the palette window are made from. It holds no window:
 // the palette window that shows the census as swatches is ui/palette.h.
 
+#include "imaging/CountsOfCounts.h"
 #include "imaging/Workers.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -93,6 +95,9 @@ private:
     // The threads the arrangement's passes over all the entries are shared out to, on threads
     // of their own: those of the copy, whose set may be gone by then.
     int arrangers_ = 1;
+    // The counts of the entries not yet in their places, counted by the copy, for a census of
+    // many colours: the arrangement then needs no pass of its own to find its last count.
+    mutable std::optional<CountsOfCounts> remaining_;
 };
 
 // The colour census of a bitmap: its distinct colours with their pixel counts, and the same

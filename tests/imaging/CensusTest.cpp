@@ -174,9 +174,9 @@ TEST(Census, RankingReadInPartsWithACountStepAtEachEnd) {
     }
 }
 
-// A read that goes far down a ranking of many colours in one step, up to under half of it, with
-// one worker or several: it gives what the whole ranking, arranged at once by one (checked
-// against the selection sort above), gives there.
+// A read that goes far down a ranking of many colours in one step, up to under half of it, after
+// a save's first read, with one worker or several: it gives what the whole ranking, arranged at
+// once by one (checked against the selection sort above), gives there.
 TEST(Census, RankingReadFarInOneStepIsTheStartOfTheWholeRanking) {
     std::mt19937 random(23);
     for (const int greatest : {3, 40, 1 << 20}) {
@@ -189,7 +189,7 @@ TEST(Census, RankingReadFarInOneStepIsTheStartOfTheWholeRanking) {
         for (const int workers : {1, 4}) {
             RankedColors ranked;
             ranked.assign(colors, workers);
-            for (const std::size_t part : {std::size_t{100000}, std::size_t{149999}})
+            for (const std::size_t part : {std::size_t{256}, std::size_t{140000}})
                 ASSERT_TRUE(std::ranges::equal(ranked.first(part), expected.first(part)))
                     << greatest << ", " << workers << " workers, " << part;
             EXPECT_TRUE(std::ranges::equal(ranked.all(), expected))
