@@ -144,6 +144,8 @@ std::set<int> linesNotUtf8(const QByteArray& bytes) {
     return lines;
 }
 
+// Above the complexity bound: reads, checks and plans the rows in the order the refusals name.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::variant<std::vector<Job>, QString> fileJobs(const BatchOptions& options) {
     std::variant<QByteArray, QString> bytes = jobsFileBytes(options.jobsFile);
     if (const QString* fault = std::get_if<QString>(&bytes)) return *fault;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+// Above the complexity bound: one quoting state machine, clearer whole.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::variant<QStringList, QString> csvFields(QStringView line) {
     QStringList fields;
     QString field;
@@ -58,6 +60,8 @@ std::optional<QString> nulCell(const QStringList& cells, const QStringList& colu
 
 } // namespace
 
+// Above the complexity bound: one pass over the rows, each refusal with its line.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::variant<JobsTable, QString> readJobsTable(const QString& text) {
     QStringView rest(text);
     if (rest.startsWith(QChar(0xFEFF))) rest = rest.mid(1);

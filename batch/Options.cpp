@@ -121,6 +121,8 @@ std::optional<QString> combinationFault(const BatchOptions& o, const QStringList
 
 } // namespace
 
+// Above the complexity bound: one loop over the words and their forms.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::variant<BatchOptions, UsageError> parseOptions(const QStringList& arguments) {
     BatchOptions options;
     QStringList given;

@@ -3,14 +3,15 @@
 #include "batch/Progress.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
 QString duration(double seconds) {
     if (seconds < 9.95) return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
-    const auto whole = static_cast<long long>(seconds + 0.5);
+    const long long whole = std::llround(seconds);
     if (whole < 60) return QStringLiteral("%1 s").arg(whole);
-    const QString minutes =
+    QString minutes =
         QStringLiteral("%1:%2").arg(whole / 60 % 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
     if (whole < 3600) return minutes;
     return QStringLiteral("%1:%2").arg(whole / 3600).arg(minutes.rightJustified(5, u'0'));
@@ -41,7 +42,7 @@ Progress::Progress(std::FILE* stream, int total, bool live, bool quiet)
     if (live_) {
         const std::lock_guard lock(mutex_);
         redraw();
-        ticker_ = std::jthread([this](std::stop_token stop) { tick(stop); });
+        ticker_ = std::jthread([this](const std::stop_token& stop) { tick(stop); });
     }
 }
 
@@ -77,7 +78,7 @@ void Progress::redraw() {
     drawn_ = std::max(drawn_, line.size());
 }
 
-void Progress::tick(std::stop_token stop) {
+void Progress::tick(const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
         ticked_.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });

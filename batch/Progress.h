@@ -46,7 +46,7 @@ public:
 private:
     void printAbove(const QString& line);
     void redraw();
-    void tick(std::stop_token stop);
+    void tick(const std::stop_token& stop);
 
     std::FILE* stream_;
     const int total_;

@@ -26,6 +26,8 @@ int bandRow(const TBitmap& skin, int w, int workers) {
 // each colour the first time it meets it, dealt out by colour to the merger that will sum it;
 // each merger then sums its colours over every worker's table, setting those counts back to
 // zero as it goes. No scan order and no ranking.
+// Above the complexity bound: a floor is one loop nest, with no calls.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void BM_CensusFloor(benchmark::State& state) {
     const TBitmap& skin = skin4096With1MColours();
     WorkerSet set;

@@ -60,6 +60,8 @@ std::vector<float> wave(Random& random, int size, float periods) {
 
 } // namespace
 
+// Above the complexity bound: one pass, so the skins stay pixel for pixel.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TBitmap generatedSkin(int side, double grain, std::uint64_t seed) {
     Random random(seed);
     const float warp = 0.12f * static_cast<float>(side);
@@ -73,6 +75,7 @@ TBitmap generatedSkin(int side, double grain, std::uint64_t seed) {
         int colour;
     };
     std::vector<Seed> seeds;
+    seeds.reserve(9);
     for (int i = 0; i < 9; ++i)
         seeds.push_back({random.uniform() * static_cast<float>(side),
                          random.uniform() * static_cast<float>(side), i < 6 ? i : random.below(6)});

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     if (args.size() < 3)
         return fail(
             QStringLiteral("usage: gorvik_peak write-wide|write-all|load|save|census FILE"));
-    const QString command = args[1];
-    const QString file = args[2];
+    const QString& command = args[1];
+    const QString& file = args[2];
     if (command == QStringLiteral("write-wide")) {
         writeSkin(file, 16384, 8192, wideColor);
         return 0;

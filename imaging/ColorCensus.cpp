@@ -366,8 +366,8 @@ std::vector<Merged> mergeByPosition(std::vector<std::vector<Merged>> lists, Work
     while (lists.size() > 1) {
         std::vector<std::vector<Merged>> next(lists.size() / 2);
         runWorkers(workers.withCount(static_cast<int>(next.size())), [&](int pair) {
-            const std::vector<Merged>& a = lists[2 * pair];
-            const std::vector<Merged>& b = lists[2 * pair + 1];
+            const std::vector<Merged>& a = lists[2 * std::size_t(pair)];
+            const std::vector<Merged>& b = lists[2 * std::size_t(pair) + 1];
             next[pair].resize(a.size() + b.size());
             std::merge(a.begin(), a.end(), b.begin(), b.end(), next[pair].begin(),
                        [](const Merged& x, const Merged& y) { return x.fresh < y.fresh; });
@@ -517,7 +517,8 @@ std::vector<TColorCount> runCensus(const TBitmap& bitmap, Workers workers, Color
         run.reserve(pixels);
     runWorkers(workers, [&](int w) {
         if (firstBin[w] < firstBin[w + 1])
-            runs[w].count(bitmap, low, firstBin[w], firstBin[w + 1], rows[2 * w], rows[2 * w + 1]);
+            runs[w].count(bitmap, low, firstBin[w], firstBin[w + 1], rows[2 * std::size_t(w)],
+                          rows[2 * std::size_t(w) + 1]);
     });
     rows.clear();
 

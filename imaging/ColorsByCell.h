@@ -144,12 +144,15 @@ private:
                 place = static_cast<std::int32_t>(words.size());
                 words.resize(words.size() + colorcells::kCellsPerBlock, 0);
             }
-            words[static_cast<std::size_t>(place + cell % colorcells::kCellsPerBlock)] |=
+            words[static_cast<std::size_t>(place) +
+                  static_cast<std::size_t>(cell % colorcells::kCellsPerBlock)] |=
                 std::uint64_t{1} << colorcells::bitOf(color.red(), color.green(), color.blue());
         }
     };
 
     // Each worker merges and counts a run of blocks, then adds the colours of the runs before it.
+    // Above the complexity bound: its two passes read best together.
+    // NOLINTNEXTLINE(readability-function-cognitive-complexity)
     void merge(const std::vector<Part>& parts, Workers workers) {
         auto blocksOf = [&](int run) { return kBlocks * run / workers.count; };
         std::vector<std::uint32_t> runColors(static_cast<std::size_t>(workers.count));
@@ -163,7 +166,7 @@ private:
                             part.placeOfBlock[static_cast<std::size_t>(block)];
                         place >= 0)
                         from.push_back(&part.words[static_cast<std::size_t>(place)]);
-                const auto first = static_cast<std::size_t>(block * colorcells::kCellsPerBlock);
+                const auto first = static_cast<std::size_t>(block) * colorcells::kCellsPerBlock;
                 for (std::size_t cell = first; cell < first + colorcells::kCellsPerBlock; ++cell) {
                     std::uint64_t word = 0;
                     for (const std::uint64_t* blockWords : from)
@@ -181,8 +184,8 @@ private:
             for (int run = 0; run < w; ++run)
                 before += runColors[static_cast<std::size_t>(run)];
             if (before == 0) return;
-            const auto first = static_cast<std::size_t>(blocksOf(w) * colorcells::kCellsPerBlock),
-                       end = static_cast<std::size_t>(blocksOf(w + 1) * colorcells::kCellsPerBlock);
+            const auto first = static_cast<std::size_t>(blocksOf(w)) * colorcells::kCellsPerBlock,
+                       end = static_cast<std::size_t>(blocksOf(w + 1)) * colorcells::kCellsPerBlock;
             for (std::size_t cell = first; cell < end; ++cell)
                 colorsBefore[cell + 1] += before;
         });

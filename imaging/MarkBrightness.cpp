@@ -61,8 +61,10 @@ void applyDirect(const TBitmap& original, TBitmap& mark, int offset) {
             if (color == key) continue;
             if (color != lastColor) {
                 lastColor = color;
-                lastWord = 0xFF000000u | static_cast<std::uint32_t>(
-                                             adjustedBrightness(TColor(color), offset).value());
+                lastWord = 0xFF000000u |
+                           static_cast<std::uint32_t>(
+                               adjustedBrightness(TColor(static_cast<std::int32_t>(color)), offset)
+                                   .value());
             }
             target[x] = lastWord;
         }

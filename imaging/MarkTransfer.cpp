@@ -66,6 +66,48 @@ void recordRow(const std::uint32_t* target, const std::uint32_t* source, int ste
     }
 }
 
+// One row onto a direct-format skin, the panel-line test chosen once for the row.
+bool paintDirectRow(std::uint32_t* target, const std::uint32_t* source, int step, int count,
+                    std::uint32_t key, PanelLines panelLines) {
+    return panelLines.detect ? paintRow<true>(target, source, step, count, key, panelLines.color)
+                             : paintRow<false>(target, source, step, count, key, clWhite);
+}
+
+// One row onto a palette-format skin, a pixel write each (the nearest colour of its palette):
+// the mark's columns `first` to `end` of its row `words`, `markWidth` wide, onto skin row
+// `targetY` from column `x`.
+void paintPaletteRow(TBitmap& skin, int x, int targetY, const std::uint32_t* words, int markWidth,
+                     int first, int end, bool flipColumns, std::int32_t key, PanelLines panelLines,
+                     PaintedColors* painted) {
+    for (int i = first; i < end; ++i) {
+        const int sourceColumn = flipColumns ? markWidth - 1 - i : i;
+        const auto markValue = static_cast<std::int32_t>(words[sourceColumn] & 0x00FFFFFFu);
+        if (markValue == key) continue;
+        const int targetX = x + i;
+        skin.setPixel(
+            targetX, targetY,
+            TColor(paintedValue(markValue, skin.pixel(targetX, targetY).value(), panelLines)));
+        if (painted) painted->add(skin.pixel(targetX, targetY));
+    }
+}
+
+// The mark's columns and rows whose targets lie on the skin.
+struct Overlap {
+    int firstColumn, endColumn, firstRow, endRow;
+    bool empty() const { return firstColumn == endColumn || firstRow == endRow; }
+};
+
+Overlap overlapOnSkin(const TBitmap& skin, int x, int y, int width, int height) {
+    Overlap o{};
+    o.firstColumn = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t{x}, 0, width));
+    o.endColumn = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{skin.width()} - x, o.firstColumn, width));
+    o.firstRow = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t{y}, 0, height));
+    o.endRow = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{skin.height()} - y, o.firstRow, height));
+    return o;
+}
+
 } // namespace
 
 void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientation orientation,
@@ -73,13 +115,8 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
     const int width = mark.width(), height = mark.height();
     if (width == 0 || height == 0 || skin.empty()) return;
     // Only offsets whose target lies on the skin can change anything.
-    const int firstColumn = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t{x}, 0, width));
-    const int endColumn = static_cast<int>(
-        std::clamp<std::int64_t>(std::int64_t{skin.width()} - x, firstColumn, width));
-    const int firstRow = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t{y}, 0, height));
-    const int endRow = static_cast<int>(
-        std::clamp<std::int64_t>(std::int64_t{skin.height()} - y, firstRow, height));
-    if (firstColumn == endColumn || firstRow == endRow) return;
+    const Overlap on = overlapOnSkin(skin, x, y, width, height);
+    if (on.empty()) return;
 
     const std::int32_t key = mark.pixel(0, 0).value();
     // The working skin is 24-bit, except where its conversion ran out of memory and left it in
@@ -90,47 +127,36 @@ void transferMark(TBitmap& skin, int x, int y, const TBitmap& mark, MarkOrientat
     // and such rows of later transfers have nothing to add; only halved rows are recorded then.
     const qint64 markContent = mark.image().cacheKey();
     const bool markRecorded = painted && painted->holdsEveryColorOf(markContent);
-    bool wholeAndUnhalved =
-        directSkin && firstColumn == 0 && endColumn == width && firstRow == 0 && endRow == height;
+    bool wholeAndUnhalved = directSkin && on.firstColumn == 0 && on.endColumn == width &&
+                            on.firstRow == 0 && on.endRow == height;
     const bool flipColumns = flipsColumns(orientation);
     const bool flipRows = flipsRows(orientation);
     QImage& skinImage = skin.ownPixels();
     // Source rows run through the colour-row walk, so every mark format reads as colour values.
     // A flipped source row is the target row height - 1 - j.
-    forEachColorRow(
-        mark, flipRows ? height - endRow : firstRow, flipRows ? height - firstRow : endRow,
-        [&](int sourceRow, const std::uint32_t* words, int) {
-            const int j = flipRows ? height - 1 - sourceRow : sourceRow;
-            const int targetY = y + j;
-            if (directSkin) {
-                auto* target = reinterpret_cast<std::uint32_t*>(skinImage.scanLine(targetY)) +
-                               (x + firstColumn);
-                const std::uint32_t* source =
-                    words + (flipColumns ? width - 1 - firstColumn : firstColumn);
-                const int step = flipColumns ? -1 : 1;
-                const int count = endColumn - firstColumn;
-                const bool halved =
-                    panelLines.detect
-                        ? paintRow<true>(target, source, step, count,
-                                         static_cast<std::uint32_t>(key), panelLines.color)
-                        : paintRow<false>(target, source, step, count,
-                                          static_cast<std::uint32_t>(key), clWhite);
-                wholeAndUnhalved = wholeAndUnhalved && !halved;
-                if (painted && (halved || !markRecorded))
-                    recordRow(target, source, step, count, static_cast<std::uint32_t>(key),
-                              *painted);
-                return;
-            }
-            for (int i = firstColumn; i < endColumn; ++i) {
-                const int sourceColumn = flipColumns ? width - 1 - i : i;
-                const auto markValue = static_cast<std::int32_t>(words[sourceColumn] & 0x00FFFFFFu);
-                if (markValue == key) continue;
-                const int targetX = x + i;
-                skin.setPixel(targetX, targetY,
-                              TColor(paintedValue(markValue, skin.pixel(targetX, targetY).value(),
-                                                  panelLines)));
-                if (painted) painted->add(skin.pixel(targetX, targetY));
-            }
-        });
+    forEachColorRow(mark, flipRows ? height - on.endRow : on.firstRow,
+                    flipRows ? height - on.firstRow : on.endRow,
+                    [&](int sourceRow, const std::uint32_t* words, int) {
+                        const int j = flipRows ? height - 1 - sourceRow : sourceRow;
+                        const int targetY = y + j;
+                        if (!directSkin) {
+                            paintPaletteRow(skin, x, targetY, words, width, on.firstColumn,
+                                            on.endColumn, flipColumns, key, panelLines, painted);
+                            return;
+                        }
+                        auto* target =
+                            reinterpret_cast<std::uint32_t*>(skinImage.scanLine(targetY)) +
+                            (x + on.firstColumn);
+                        const std::uint32_t* source =
+                            words + (flipColumns ? width - 1 - on.firstColumn : on.firstColumn);
+                        const int step = flipColumns ? -1 : 1;
+                        const int count = on.endColumn - on.firstColumn;
+                        const auto keyWord = static_cast<std::uint32_t>(key);
+                        const bool halved =
+                            paintDirectRow(target, source, step, count, keyWord, panelLines);
+                        wholeAndUnhalved = wholeAndUnhalved && !halved;
+                        if (painted && (halved || !markRecorded))
+                            recordRow(target, source, step, count, keyWord, *painted);
+                    });
     if (painted && wholeAndUnhalved) painted->noteEveryColorOf(markContent);
 }

@@ -120,7 +120,8 @@ private:
             placesBefore_[static_cast<std::size_t>(inBlock)] = places_.size();
             Box& cellBox = cellBoxes_[static_cast<std::size_t>(inBlock)];
             cellBox = kNoBox;
-            std::size_t at = byCell_.colorsBefore[static_cast<std::size_t>(first + inBlock)];
+            std::size_t at = byCell_.colorsBefore[static_cast<std::size_t>(first) +
+                                                  static_cast<std::size_t>(inBlock)];
             byCell_.forEachColorOf(first + inBlock, [&](TColor color) {
                 if (known_) {
                     places_.push_back((*known_)[at++]);
@@ -314,10 +315,9 @@ GORVIK_LANES_INLINE void nearestRanksOfCell(const EntryList& list, Corner corner
         const int b = list.blue[static_cast<std::size_t>(e)] - corner.blue;
         for (int blue = 0; blue < kCellSide; ++blue) {
             const std::int32_t bb = (b - blue) * (b - blue) << 8;
-            best[static_cast<std::size_t>(2 * blue)] =
-                least(best[static_cast<std::size_t>(2 * blue)], lowGreens + bb);
-            best[static_cast<std::size_t>(2 * blue + 1)] =
-                least(best[static_cast<std::size_t>(2 * blue + 1)], highGreens + bb);
+            const auto low = 2 * static_cast<std::size_t>(blue);
+            best[low] = least(best[low], lowGreens + bb);
+            best[low + 1] = least(best[low + 1], highGreens + bb);
         }
     }
     std::memcpy(ranks.data(), best.data(), sizeof ranks);
@@ -608,6 +608,8 @@ namespace {
 // workers copy bands of rows and leave out the colours the table lacks; those are searched
 // afterwards, on this thread alone, each colour once.
 template <class Known>
+// Above the complexity bound: the copy and the search after it share state.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Known& known,
                  bool fetchAhead, ColorTable<std::uint8_t>& found, TBitmap& indexed,
                  Workers workers) {

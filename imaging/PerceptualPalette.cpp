@@ -126,10 +126,14 @@ int groupSide(const ColorsByCell& byCell) {
     return corners <= kMostPoints ? 2 : 4;
 }
 
+// Above the complexity bound: a worker's cell walk and the parts' merge.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Points gatherPoints(const CensusByCell& census, Workers workers) {
     const ColorsByCell& byCell = census.byCell;
     const int side = groupSide(byCell);
     std::vector<Points> parts(static_cast<std::size_t>(workers.count));
+    // Above the complexity bound: one loop nest over cells and colours.
+    // NOLINTNEXTLINE(readability-function-cognitive-complexity)
     runWorkers(workers, [&](int worker) {
         Points& part = parts[static_cast<std::size_t>(worker)];
         const int first = byCell.firstCellOf(worker, workers.count);
@@ -528,6 +532,7 @@ std::vector<TColor> worstServed(const CensusByCell& census, NearestTable& table,
     std::sort(all.begin(), all.end());
     all.resize(std::min(all.size(), wanted));
     std::vector<TColor> worst;
+    worst.reserve(all.size());
     for (const Key& key : all)
         worst.push_back(TColor(static_cast<std::int32_t>(std::get<2>(key))));
     return worst;
@@ -559,6 +564,7 @@ bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
 std::vector<TColor> fittedColors(const std::vector<KeptPaintedColor>& kept,
                                  const CensusByCell& byCell, Workers workers) {
     std::vector<Entry> entries;
+    entries.reserve(kRankedPaletteSize);
     for (const KeptPaintedColor& color : kept)
         entries.push_back({placeOf(color.color), true, true, color.color});
     const std::size_t locked = entries.size();
@@ -576,6 +582,7 @@ std::vector<TColor> fittedColors(const std::vector<KeptPaintedColor>& kept,
     snap(points, means, entries);
 
     std::vector<TColor> colors;
+    colors.reserve(entries.size());
     for (const Entry& entry : entries)
         colors.push_back(entry.exact ? entry.color
                                      : colorAt(entry.place[0], entry.place[1], entry.place[2]));
@@ -620,6 +627,7 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
         }
         if (bad.empty()) break;
         std::vector<Place> places;
+        places.reserve(colors.size());
         for (const TColor color : colors)
             places.push_back(placeOf(color));
         const std::vector<TColor> worst =

@@ -132,6 +132,7 @@ void rankEqualCounts(const Tmakepalette& census, const PaintedColors& painted,
     }
     if (tied.empty()) return;
     std::vector<std::int32_t> counts;
+    counts.reserve(tied.size());
     for (const Group& group : tied)
         counts.push_back(further[group.first].count);
     std::ranges::reverse(counts);

@@ -41,6 +41,8 @@ std::size_t partStart(std::size_t size, int part, int parts) {
     return size * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
 }
 
+// Above the complexity bound: count, place and sort, one pass each.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least, int workers) {
     constexpr std::int64_t kBuckets = 1 << 16;
     auto bucketOf = [least](std::int32_t count) { return std::int64_t(count) - least - 1; };
@@ -144,14 +146,14 @@ void placePhase(std::span<TColorCount> entries, std::vector<std::int32_t>& where
         if (t + kAhead / 2 < take) {
             const std::int32_t tag =
                 entries[static_cast<std::size_t>(positions[t + kAhead / 2])].count;
-            if (tag < 0) __builtin_prefetch(&where[static_cast<std::size_t>(~tag)]);
+            if (tag < 0) __builtin_prefetch(&where[~static_cast<std::uint32_t>(tag)]);
         }
         const std::size_t place = first + t;
         const auto from = static_cast<std::size_t>(positions[t]);
         std::swap(entries[place], entries[from]);
         entries[place].count = count;
         if (const std::int32_t tag = entries[from].count; tag < 0)
-            where[static_cast<std::size_t>(~tag)] = static_cast<std::int32_t>(from);
+            where[~static_cast<std::uint32_t>(tag)] = static_cast<std::int32_t>(from);
     }
 }
 

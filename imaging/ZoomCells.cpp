@@ -60,7 +60,7 @@ void drawZoomCells(TBitmap& target, const TBitmap& view, QPoint centre, int zoom
             const std::int64_t viewX = left + i;
             const bool inView = words && viewX >= 0 && viewX < view.width();
             const quint32 word = inView ? 0xFF000000u | (words[viewX] & 0x00FFFFFFu) : kBlackWord;
-            std::fill(line.begin() + i * zoom,
+            std::fill(line.begin() + std::ptrdiff_t{i} * zoom,
                       line.begin() + std::min(i * zoom + zoom, coveredWidth), word);
         }
         const int bottom = std::min(j * zoom + zoom, coveredHeight);

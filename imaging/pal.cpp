@@ -55,7 +55,8 @@ void RankedColors::assign(const std::vector<TColorCount>& census, Workers worker
     runWorkers(workers.withCount(copiers), [&](int w) {
         const std::size_t first = std::min(census.size(), pages * w / copiers * perPage);
         const std::size_t end = std::min(census.size(), pages * (w + 1) / copiers * perPage);
-        std::uninitialized_copy(census.begin() + first, census.begin() + end,
+        std::uninitialized_copy(census.begin() + static_cast<std::ptrdiff_t>(first),
+                                census.begin() + static_cast<std::ptrdiff_t>(end),
                                 entries_.get() + first);
         if (!counting) return;
         CountsOfCounts mine; // made and faulted in by the copier's own thread

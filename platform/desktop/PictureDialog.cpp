@@ -20,7 +20,7 @@ namespace {
 constexpr int kPreviewSide = 160;
 // Larger pictures get no preview but a line that says so: a 2048 x 2048 skin still does, and
 // decoding it takes a few hundredths of a second and 16 MiB.
-constexpr qint64 kMaxPreviewPixels = 4 * 1024 * 1024;
+constexpr qint64 kMaxPreviewPixels = qint64{4} * 1024 * 1024;
 
 // "description|pattern|description|pattern..." as Qt's name filters, "description (patterns)".
 QStringList nameFilters(const QString& filter) {

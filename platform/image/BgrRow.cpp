@@ -3,6 +3,7 @@
 #include "platform/image/BgrRow.h"
 
 #include <QtEndian>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -17,11 +18,11 @@ namespace {
 void scalarPixels(const uchar* source, int x, int width, quint32* out) {
     for (; x + 1 < width; ++x) {
         quint32 bgr;
-        std::memcpy(&bgr, source + 3 * x, sizeof bgr);
+        std::memcpy(&bgr, source + 3 * std::ptrdiff_t{x}, sizeof bgr);
         out[x] = qbswap(bgr) >> 8 | 0xFF000000u;
     }
     if (x < width) {
-        const uchar* last = source + 3 * x;
+        const uchar* last = source + 3 * std::ptrdiff_t{x};
         out[x] = quint32{last[2]} | quint32{last[1]} << 8 | quint32{last[0]} << 16 | 0xFF000000u;
     }
 }
@@ -35,7 +36,8 @@ __attribute__((target("ssse3"))) int ssse3Pixels(const uchar* source, int width,
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int x = 0;
     for (; x + 6 <= width; x += 4) {
-        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * x));
+        const __m128i bgr =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * std::ptrdiff_t{x}));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          _mm_or_si128(_mm_shuffle_epi8(bgr, order), opaque));
     }

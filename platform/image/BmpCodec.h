@@ -15,7 +15,8 @@ constexpr qint64 kMaxBmpPixels = 128LL * 1024 * 1024;
 // The largest file those limits allow: the headers with a full colour table, then 4 bytes for
 // each pixel (the most a 32-bit row or a one-pixel RLE24 run takes), an end of line for each
 // row and the end of the bitmap. The reader never reads further into a file.
-constexpr qint64 kMaxBmpFileBytes = 14 + 124 + 256 * 4 + 4 * kMaxBmpPixels + 2 * kMaxBmpSide + 2;
+constexpr qint64 kMaxBmpFileBytes =
+    14 + 124 + qint64{256} * 4 + 4 * qint64{kMaxBmpPixels} + 2 * qint64{kMaxBmpSide} + 2;
 
 // Pixels decoded from a BMP file, in the storage layout of TBitmap: Format_RGBX8888 for the
 // direct formats, Format_Indexed8 with a colour table of exactly paletteCapacity(format) entries

@@ -226,7 +226,7 @@ void takeGeometry(const InfoFields& fields, bool& bitFields, Layout& layout) {
     if (fields.width > kMaxBmpSide) tooLarge("wide", kMaxBmpSide, "pixels");
     if (height > kMaxBmpSide) tooLarge("tall", kMaxBmpSide, "pixels");
     if (fields.width * height > kMaxBmpPixels)
-        tooLarge("large", kMaxBmpPixels / (1024 * 1024), "megapixels in all");
+        tooLarge("large", kMaxBmpPixels / (qint64{1024} * 1024), "megapixels in all");
     layout.width = static_cast<int>(fields.width);
     layout.height = static_cast<int>(height);
     layout.bitsPerPixel = bits;

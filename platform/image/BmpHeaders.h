@@ -20,7 +20,7 @@ constexpr qint32 kPixelsPerMetre = 3780; // 96 pixels per inch
 
 // The most bytes parseHeaders reads: the file header, the longest info header and a colour
 // table of 256 four-byte entries.
-constexpr qint64 kMaxHeadBytes = kFileHeaderSize + 124 + 256 * 4;
+constexpr qint64 kMaxHeadBytes = kFileHeaderSize + 124 + qint64{256} * 4;
 
 // Values of the info header's compression field.
 enum Compression : quint32 {

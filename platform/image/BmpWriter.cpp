@@ -84,7 +84,8 @@ void writeBmp(QIODevice& device, const QImage& image, TPixelFormat format) {
     const int width = source.width();
     const int height = source.height();
     const qint64 stride = bmp::paddedRowBytes(width, bitCount);
-    const qint64 pixelOffset = bmp::kFileHeaderSize + bmp::kInfoHeaderSize + 4 * tableEntries;
+    const qint64 pixelOffset =
+        bmp::kFileHeaderSize + bmp::kInfoHeaderSize + 4 * qint64{tableEntries};
     const qint64 imageBytes = stride * height;
     if (pixelOffset + imageBytes > std::numeric_limits<quint32>::max())
         throw EPlatformError(

@@ -14,7 +14,9 @@ void preferHugePages(void* memory, std::size_t bytes) {
     const auto start = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t first = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     const std::uintptr_t end = (start + bytes) / kHugePageBytes * kHugePageBytes;
-    if (first < end) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    // The first whole page found from the pointer itself, not made from the integer.
+    if (first < end)
+        ::madvise(static_cast<char*>(memory) + (first - start), end - first, MADV_HUGEPAGE);
 #else
     (void)memory;
     (void)bytes;

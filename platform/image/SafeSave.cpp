@@ -276,6 +276,8 @@ int TNewFile::linkUnder(const QString& name) {
                : errno;
 }
 
+// Above the complexity bound: the replace's steps in order, each failure named.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void TNewFile::place(TExisting existing) {
     const QByteArray target = QFile::encodeName(target_);
     if (temporary_.isEmpty()) {

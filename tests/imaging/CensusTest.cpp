@@ -263,7 +263,9 @@ TEST(Census, ManyColoursGiveTheSameCensusListedOrFoundInASecondPass) {
     constexpr int kWidth = 4096, kHeight = 1024;
     constexpr int kColours = 3 << 20, kTwice = kWidth * kHeight - kColours;
     // An odd factor mixes the colours over the whole table and misses none.
-    const auto colourOf = [](int i) { return TColor((i * 0x9E3779B1u) & 0xFFFFFF); };
+    const auto colourOf = [](int i) {
+        return TColor(static_cast<std::int32_t>((i * 0x9E3779B1u) & 0xFFFFFF));
+    };
     TBitmap bitmap;
     bitmap.setSize(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
@@ -289,8 +291,10 @@ TEST(Census, FewColoursInTheWeighedRowsAndMillionsInTheOthers) {
     bitmap.setSize(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            bitmap.setPixel(
-                x, y, y % 8 == 0 ? clGray : TColor(((y * kWidth + x) * 0x9E3779B1u) & 0xFFFFFF));
+            bitmap.setPixel(x, y,
+                            y % 8 == 0 ? clGray
+                                       : TColor(static_cast<std::int32_t>(
+                                             ((y * kWidth + x) * 0x9E3779B1u) & 0xFFFFFF)));
     const std::vector<TColorCount> one = colorCensus(bitmap, 1);
     ASSERT_EQ(one.size(), std::size_t(kWidth) * kHeight * 7 / 8 + 1);
     EXPECT_EQ(one.front(), (TColorCount{clGray, kWidth * kHeight / 8}));

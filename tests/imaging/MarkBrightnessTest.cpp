@@ -61,7 +61,9 @@ TBitmap directMark(TPixelFormat format) {
     std::mt19937 random(7);
     for (int y = 0; y < mark.height(); ++y)
         for (int x = 0; x < mark.width(); ++x)
-            mark.setPixel(x, y, random() % 4 == 0 ? key : TColor(random() % 0x1000000));
+            mark.setPixel(
+                x, y,
+                random() % 4 == 0 ? key : TColor(static_cast<std::int32_t>(random() % 0x1000000)));
     mark.setPixel(0, 0, key);
     mark.setPixel(11, 4, key);
     return mark;

@@ -84,6 +84,8 @@ TEST(MarkTransfer, KeyColourSkippedInsideThePictureAndFromAPaletteMark) {
 
 // The steps as they stand: column by column, each target pixel read, tested and written alone.
 // The colour values the skin holds where a mark pixel was written go into `written`.
+// Above the complexity bound: the reference keeps every step inline.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void referenceTransfer(TBitmap& skin, int x, int y, const TBitmap& mark, bool reverse, bool mirror,
                        PanelLines panelLines, std::set<std::int32_t>* written = nullptr) {
     const int w = mark.width(), h = mark.height();
@@ -118,19 +120,21 @@ TEST(MarkTransfer, SameAsThePixelByPixelStepsAtAndAcrossTheEdges) {
         std::vector<std::vector<TColor>> rows(h, std::vector<TColor>(w));
         for (auto& row : rows)
             for (TColor& color : row)
-                color = random() % 3 == 0 ? A : TColor(random() % 0x1000000);
+                color =
+                    random() % 3 == 0 ? A : TColor(static_cast<std::int32_t>(random() % 0x1000000));
         rows[0][0] = A;
         const TBitmap mark =
             picture(rows, random() % 2 ? TPixelFormat::pf24bit : TPixelFormat::pf32bit);
         TBitmap skin = plainSkin(13, 11);
         for (int y = 0; y < skin.height(); ++y)
             for (int x = 0; x < skin.width(); ++x)
-                skin.setPixel(x, y, TColor(random() % 0x1000000));
+                skin.setPixel(x, y, TColor(static_cast<std::int32_t>(random() % 0x1000000)));
         if (round % 3 == 0) skin.setPixelFormat(TPixelFormat::pf8bit);
         const int x = static_cast<int>(random() % 31) - 15,
                   y = static_cast<int>(random() % 27) - 13;
         const bool reverse = random() % 2, mirror = random() % 2;
-        const PanelLines lines{random() % 2 == 1, TColor(random() % 0x1000000)};
+        const PanelLines lines{random() % 2 == 1,
+                               TColor(static_cast<std::int32_t>(random() % 0x1000000))};
 
         TBitmap expected(skin);
         std::set<std::int32_t> written;

@@ -110,7 +110,7 @@ std::vector<TColor> latticeOfTies() {
     std::mt19937 random(3);
     std::shuffle(palette.begin(), palette.end(), random);
     for (int i = 0; i < 16; ++i) // the later copy of a colour must never win its ties
-        palette[static_cast<std::size_t>(255 - i)] = palette[static_cast<std::size_t>(i * 5)];
+        palette[255 - static_cast<std::size_t>(i)] = palette[static_cast<std::size_t>(i) * 5];
     return palette;
 }
 

@@ -301,7 +301,9 @@ const PaletteRow kPaletteRows[] = {
          const int width = 100, height = static_cast<int>((pixels.size() + width - 1) / width);
          PaletteCase c{skinOf(width, height,
                               [&](int x, int y) {
-                                  const auto p = static_cast<std::size_t>(x + width * y);
+                                  const auto p =
+                                      static_cast<std::size_t>(x) +
+                                      static_cast<std::size_t>(width) * static_cast<std::size_t>(y);
                                   return pixels[std::min(p, pixels.size() - 1)];
                               }),
                        {},

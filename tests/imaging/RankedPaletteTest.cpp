@@ -59,7 +59,8 @@ TiedSkin tiedSkin(int colors, int mostPixels, int painted) {
     std::shuffle(pixels.begin(), pixels.end(), random);
     TiedSkin tied;
     const int width = 1000, height = static_cast<int>(pixels.size() + width - 1) / width;
-    pixels.resize(static_cast<std::size_t>(width * height), pixels.front());
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                  pixels.front());
     tied.skin.setSize(width, height);
     for (int p = 0; p < width * height; ++p)
         tied.skin.setPixel(p % width, p / width, pixels[static_cast<std::size_t>(p)]);

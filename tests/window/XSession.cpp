@@ -216,7 +216,8 @@ std::optional<QRect> XSession::geometry(const QString& window) const {
     const char* const keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
     for (const QByteArray& line : shell.out.split('\n'))
         for (int i = 0; i < 4; ++i)
-            if (line.startsWith(keys[i])) values[i] = line.mid(qstrlen(keys[i])).toInt();
+            if (line.startsWith(keys[i]))
+                values[i] = line.mid(static_cast<qsizetype>(qstrlen(keys[i]))).toInt();
     if (values[2] <= 0 || values[3] <= 0) return std::nullopt;
     return QRect(values[0], values[1], values[2], values[3]);
 }

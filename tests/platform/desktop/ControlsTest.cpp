@@ -47,6 +47,8 @@ protected:
     }
 
     // The box's displayed pixels: '.' background, R red, Y yellow, B blue, G green, ? other.
+    // Above the complexity bound: one loop, a letter for each colour.
+    // NOLINTNEXTLINE(readability-function-cognitive-complexity)
     std::string displayed() const {
         std::string rows;
         for (int y = 0; y < box->height(); ++y) {

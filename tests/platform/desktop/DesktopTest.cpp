@@ -165,10 +165,11 @@ TEST(PictureDialog, RealDialogStartsInPicturesThenWhereTheLastFileWas) {
     const std::pair<TPictureDialog*, QString> steps[] = {{&skins, firstPictureFolder()},
                                                          {&saves, folder.path()}};
     for (const auto& [dialog, start] : steps) {
+        const QString& startFolder = start; // clang captures no structured binding
         bool looked = false;
         whenModalOpens<QFileDialog>([&](QFileDialog& shown) {
             looked = true;
-            EXPECT_EQ(QDir(shown.directory()).canonicalPath(), QDir(start).canonicalPath());
+            EXPECT_EQ(QDir(shown.directory()).canonicalPath(), QDir(startFolder).canonicalPath());
             EXPECT_EQ(shown.sidebarUrls(), standardPlaces());
             shown.selectFile(chosen);
             static_cast<QDialog&>(shown).accept();

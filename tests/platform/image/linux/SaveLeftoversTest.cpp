@@ -64,36 +64,34 @@ TEST(SaveLeftovers, OnlyAbandonedFilesOfASavesOwnNameAreRemoved) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto path = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    enum What { File, HeldFile, Folder, Link };
     const struct {
         const char* name;
-        enum { File, HeldFile, Folder, Link } what;
+        What what;
         bool removed;
     } cases[] = {
-        {".a.bmp.gorvik-a1B2c3", cases->File, true},
-        {".b.bmp.gorvik-Zz9900", cases->HeldFile, false},
-        {".c.bmp.gorvik-abcdef", cases->Folder, false},
-        {".d.bmp.gorvik-abcdef", cases->Link, false},
-        {".e.bmp.gorvik-abcde", cases->File, false},
-        {"f.bmp.gorvik-abcdef", cases->File, false},
-        {".g.bmp.gorvik-abcdef.bmp", cases->File, false},
+        {".a.bmp.gorvik-a1B2c3", File, true},      {".b.bmp.gorvik-Zz9900", HeldFile, false},
+        {".c.bmp.gorvik-abcdef", Folder, false},   {".d.bmp.gorvik-abcdef", Link, false},
+        {".e.bmp.gorvik-abcde", File, false},      {"f.bmp.gorvik-abcdef", File, false},
+        {".g.bmp.gorvik-abcdef.bmp", File, false},
     };
     QStringList kept{QStringLiteral("new.bmp")};
     int held = -1;
     for (const auto& c : cases) {
         const QString file = path(c.name);
         switch (c.what) {
-        case c.File:
+        case File:
             ASSERT_TRUE(put(file, "left"));
             break;
-        case c.HeldFile:
+        case HeldFile:
             ASSERT_TRUE(put(file, "being written"));
             held = ::open(QFile::encodeName(file).constData(), O_RDONLY);
             ASSERT_EQ(::flock(held, LOCK_EX), 0);
             break;
-        case c.Folder:
+        case Folder:
             ASSERT_TRUE(QDir().mkdir(file));
             break;
-        case c.Link:
+        case Link:
             ASSERT_TRUE(QFile::link(path(".a.bmp.gorvik-a1B2c3"), file));
             break;
         }

@@ -202,6 +202,8 @@ Outcome expected(const Case& c, const QString& name, const QString& rescued) {
     return {};
 }
 
+// Above the complexity bound: a walk over one table of cases.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TEST_P(SaveOnFileSystems, TheOldFileSurvivesAndTheMessageGivesTheCause) {
     const Case& c = GetParam();
     const QString name = folder_ + QStringLiteral("/out.bmp");
