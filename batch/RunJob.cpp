@@ -3,7 +3,6 @@
 #include "batch/RunJob.h"
 
 #include "imaging/EightBitSkin.h"
-#include "imaging/ExactShare.h"
 #include "imaging/MarkBrightness.h"
 #include "imaging/PaintingChecks.h"
 #include "imaging/RankedPalette.h"
@@ -20,16 +19,6 @@
 #include <thread>
 
 namespace {
-
-// The mark as the window holds it after loading it and setting the brightness bar. A copy of the
-// mark as read is the mark at the unchanged position already.
-TBitmap loadedMark(const QString& file, int brightness) {
-    TBitmap original;
-    original.loadFromFile(file);
-    TBitmap mark(original);
-    if (brightness != kUnchangedBrightness) markAtBrightness(original, mark, brightness);
-    return mark;
-}
 
 // From this many colours on (32 MiB a list of them) the C library gives a census's lists back to
 // the system when they are freed (main.cpp), page by page; smaller ones stay in its heap, and
@@ -77,7 +66,8 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
     const bool folderToBeMade =
         settings.dryRun && !QFileInfo::exists(QFileInfo(job.outputPath).absolutePath());
     if (!folderToBeMade) checkSaveWouldStart(job.outputPath, existing);
-    const TBitmap mark = loadedMark(job.markPath, job.settings.brightness);
+    // The mark as the window holds it after loading it and setting the brightness bar.
+    const TBitmap mark = loadMark(job.markPath, job.settings.brightness).mark;
     TBitmap skin;
     skin.loadFromFile(job.skinPath, nullptr, settings.cores);
     skin.setPixelFormat(TPixelFormat::pf24bit);
@@ -108,16 +98,22 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         auto census = std::make_unique<const Tmakepalette>(skin, workers, &scratch);
         outcome.colorsKept = std::min(census->Count(), kRankedPaletteSize);
         outcome.palette = job.settings.palette;
-        const TBitmap eightBit =
-            eightBitSkin(skin, *census, painted, workers, &scratch, {}, job.settings.palette);
-        if (outcome.palette == PaletteKind::frequent)
-            outcome.exactPixels = pixelsHeldExactly(*census, eightBit.palette());
+        EightBitSave how;
+        how.kind = job.settings.palette;
+        how.workers = workers;
+        how.scratch = &scratch;
+        how.existing = existing;
+        how.readBack = false; // the skin is not used after its save
         // The census of a skin of millions of colours holds hundreds of megabytes, which take
         // longer to give back to the system than the file takes to write: they go meanwhile.
-        const std::jthread freeing = census->colors.size() >= kFreedAsideFromColors
-                                         ? freedAside(std::move(census))
-                                         : std::jthread();
-        eightBit.saveToFile(job.outputPath, existing);
+        std::jthread freeing;
+        how.pixelsCopied = [&] {
+            if (census->colors.size() >= kFreedAsideFromColors)
+                freeing = freedAside(std::move(census));
+        };
+        const Tmakepalette& counted = *census;
+        outcome.exactPixels =
+            saveEightBitSkin(skin, counted, painted, job.outputPath, how).exactPixels.value_or(0);
     }
     outcome.written = true;
 }

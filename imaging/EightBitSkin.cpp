@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/EightBitSkin.h"
 
+#include "imaging/ExactShare.h"
 #include "imaging/NearestPalette.h"
 #include "imaging/PerceptualPalette.h"
 #include "imaging/RankedPalette.h"
@@ -16,19 +17,26 @@ QString savedSkinName(const QString& chosen) {
     return last == extension ? chosen : chosen + extension;
 }
 
-std::vector<TColor> saveEightBitSkin(TBitmap& skin, const Tmakepalette& census,
-                                     const PaintedColors& painted, const QString& fileName,
-                                     const EightBitSave& how) {
-    TBitmap eightBit =
+SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
+                           const QString& fileName, const EightBitSave& how) {
+    SavedSkin saved;
+    saved.indexed =
         eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade, how.kind);
-    eightBit.saveToFile(fileName, how.existing, how.observer);
+    if (how.kind == PaletteKind::frequent)
+        saved.exactPixels = pixelsHeldExactly(census, saved.indexed.palette());
+    if (how.pixelsCopied) how.pixelsCopied();
+    saved.indexed.saveToFile(fileName, how.existing, how.observer);
     if (how.readBack) {
         // Read back into the 8-bit copy, not the skin: a file emptied or replaced in the
         // meantime leaves the skin as it was.
-        readSavedFileBack(fileName, eightBit, skin, how.observer);
-        takeSavedPixels(skin, eightBit);
+        try {
+            readSavedFileBack(fileName, saved.indexed, skin, how.observer);
+            takeSavedPixels(skin, saved.indexed);
+        } catch (const std::exception& error) {
+            throw ESavedNotReadBack(errorMessage(error));
+        }
     }
-    return eightBit.palette();
+    return saved;
 }
 
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,

@@ -4,15 +4,19 @@
 
 // The save as a 256-colour bitmap: the name it writes under, the skin at 8 bits a pixel with a
 // palette that keeps the painted colours, the write and the read back. The window's save and the
-// batch tool both run it here; the window puts its status texts and palette window around it.
+// batch tool both save through saveEightBitSkin; the window puts its status texts and palette
+// window around it.
 
 #include "imaging/PaintedColors.h"
 #include "imaging/Workers.h"
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
+#include "platform/image/Errors.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ColorScratch;
@@ -38,16 +42,35 @@ struct EightBitSave {
     bool readBack = true;
     std::function<void()> paletteMade; // runs once the palette is made, before the pixels are
                                        // copied (the window tells the user there)
+    // Runs once the pixels are copied, before the file is written; the save reads the census no
+    // more from then on (gorvik-batch gives a large one's memory back meanwhile).
+    std::function<void()> pixelsCopied;
     TFileObserver* observer = nullptr; // told of the write and of every read back, when given
+};
+
+// What a save wrote, as one result: the palette with the skin's pixels as indices into it (the
+// 8-bit bitmap, the file's picture where it was read back), and for the frequency palette the
+// pixels of the skin that the palette holds exactly (pixelsHeldExactly).
+struct SavedSkin {
+    TBitmap indexed;
+    std::optional<std::int64_t> exactPixels;
+
+    std::vector<TColor> palette() const { return indexed.palette(); }
+};
+
+// The file was written, but reading it back failed; the message is the reader's. The skin is as
+// it was.
+class ESavedNotReadBack : public EPlatformError {
+public:
+    using EPlatformError::EPlatformError;
 };
 
 // Writes `skin` to `fileName` as an 8-bit BMP with the palette of `how.kind` (eightBitSkin
 // below), then, when asked, reads the file back into the skin (readSavedFileBack and
-// takeSavedPixels below). `census` is the census of `skin`. Returns the palette written. Raises
-// the writer's and the reader's errors; the skin is then as it was.
-std::vector<TColor> saveEightBitSkin(TBitmap& skin, const Tmakepalette& census,
-                                     const PaintedColors& painted, const QString& fileName,
-                                     const EightBitSave& how);
+// takeSavedPixels below). `census` is the census of `skin`. Raises the writer's errors, and
+// ESavedNotReadBack where the read back fails; the skin is then as it was.
+SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
+                           const QString& fileName, const EightBitSave& how);
 
 // ---- the save's steps, each by itself ----
 

@@ -116,3 +116,12 @@ void applyBrightness(const TBitmap& original, TBitmap& mark, int offset) {
 void markAtBrightness(const TBitmap& original, TBitmap& mark, int position) {
     applyBrightness(original, mark, brightnessOffset(position));
 }
+
+LoadedMark loadMark(const QString& file, int position, TFileObserver* observer) {
+    LoadedMark loaded;
+    loaded.original.loadFromFile(file, observer);
+    // A copy of the mark as read is the mark at the unchanged position already.
+    loaded.mark = loaded.original;
+    if (position != kUnchangedBrightness) markAtBrightness(loaded.original, loaded.mark, position);
+    return loaded;
+}

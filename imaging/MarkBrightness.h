@@ -7,6 +7,10 @@
 
 #include "platform/image/Bitmap.h"
 
+#include <QString>
+
+class TFileObserver;
+
 // The brightness track bar's range, and its position at start-up and after every load of a mark,
 // where the mark is as read. Its ticks stand at both ends and in the middle.
 constexpr int kLeastBrightness = 1;
@@ -33,3 +37,15 @@ void applyBrightness(const TBitmap& original, TBitmap& mark, int offset);
 // as read: applyBrightness at that position's offset. The window runs it at every move of the
 // bar, the batch tool once for a job's brightness.
 void markAtBrightness(const TBitmap& original, TBitmap& mark, int position);
+
+// A mark file as loaded: the picture as read, from which every brightness starts, and the working
+// copy at a bar position. The file is read once; where it cannot be read nothing is returned
+// (the reader's error is raised), so a mark loaded before stays as it was.
+struct LoadedMark {
+    TBitmap original;
+    TBitmap mark;
+};
+// Reads `file` (the observer, if any, hears of it) and sets the working copy's brightness to
+// `position`. The window loads at kUnchangedBrightness, where the copy is the mark as read;
+// gorvik-batch at a job's brightness.
+LoadedMark loadMark(const QString& file, int position, TFileObserver* observer = nullptr);

@@ -10,10 +10,10 @@ void TForm1::loadkillClick(QObject*) {
     // The file is read once into an image of its own, and the two images take their places
     // only when it has been read: a file that cannot be read leaves the mark loaded before, and
     // the working copy and the original always have the same size and format.
-    auto loaded = std::make_unique<TBitmap>();
-    loaded->loadFromFile(openkill1.fileName(), files);
-    auto original = std::make_unique<TBitmap>(*loaded);
-    state.mark = std::move(loaded);
+    LoadedMark loaded = loadMark(openkill1.fileName(), kUnchangedBrightness, files);
+    auto original = std::make_unique<TBitmap>(loaded.original);
+    auto mark = std::make_unique<TBitmap>(loaded.mark);
+    state.mark = std::move(mark);
     state.markorig = std::move(original);
     state.markfile = openkill1.fileName();
     // Moving the bar runs brightnessChange with offset 0; standing at 10 already, it runs nothing.

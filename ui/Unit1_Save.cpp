@@ -52,11 +52,23 @@ void showProgress() {
     processMessages(false);
 }
 
+// Where a step after the file's write failed: panel 0 says that the file was saved and the box
+// what could not be done after it.
+[[noreturn]] void failedAfterWrite(TStatusBar& bar, const QString& name, const char* step,
+                                   const std::exception& error) {
+    bar.setPanelText(0, QStringLiteral("file saved"));
+    throw EPlatformError(QStringLiteral("The skin was saved to \"%1\", but %2 failed: %3")
+                             .arg(nativeFileName(name), QLatin1String(step), errorMessage(error)));
+}
+
 // Runs the steps up to the file's write. A failure whose message does not name the file (memory
-// that ran short for the census or the copy) is told as a save that failed, naming the file.
-template <class Steps> void beforeWritten(const QString& name, Steps&& steps) {
+// that ran short for the census or the copy) is told as a save that failed, naming the file; a
+// read back that failed after the write is told as such.
+template <class Steps> void beforeWritten(TStatusBar& bar, const QString& name, Steps&& steps) {
     try {
         steps();
+    } catch (const ESavedNotReadBack& error) {
+        failedAfterWrite(bar, name, "reading it back", error);
     } catch (const std::exception& error) {
         const QString message = errorMessage(error);
         if (message.contains(nativeFileName(name))) throw;
@@ -65,17 +77,13 @@ template <class Steps> void beforeWritten(const QString& name, Steps&& steps) {
     }
 }
 
-// A step after the file is written: where it fails, panel 0 says that the file was saved and the
-// box what could not be done after it.
+// A step after the file is written, told as failedAfterWrite says where it fails.
 template <class Step>
 void afterWritten(TStatusBar& bar, const QString& name, const char* step, Step&& run) {
     try {
         run();
     } catch (const std::exception& error) {
-        bar.setPanelText(0, QStringLiteral("file saved"));
-        throw EPlatformError(
-            QStringLiteral("The skin was saved to \"%1\", but %2 failed: %3")
-                .arg(nativeFileName(name), QLatin1String(step), errorMessage(error)));
+        failedAfterWrite(bar, name, step, error);
     }
 }
 
@@ -109,24 +117,20 @@ void TForm1::saveSkin(PaletteKind kind) {
     sb->setPanelText(0, QStringLiteral("detecting all colors..."));
     showProgress();
     // The census the dialog took, if it took one: the skin has not changed since.
-    beforeWritten(name, [&] { faitpalette(std::move(*census)); });
+    beforeWritten(*sb, name, [&] { faitpalette(std::move(*census)); });
     sb->setPanelText(0, QStringLiteral("creating new palette..."));
     showProgress();
-    TBitmap eightBit;
-    beforeWritten(name, [&] {
-        const auto paletteMade = [this] {
-            sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
-            showProgress();
-        };
-        eightBit = eightBitSkin(*state.skin, *state.palmaker, state.paintedcolors,
-                                skinWorkers(*state.skin), nullptr, paletteMade, palette);
-        eightBit.saveToFile(name, TExisting::Replace, files);
-    });
-    // The file is saved: the user goes on with the colours it holds, read back from it (into the
-    // 8-bit copy first, so that a file changed meanwhile leaves the skin as it was).
-    afterWritten(*sb, name, "reading it back", [&] {
-        readSavedFileBack(name, eightBit, *state.skin, files);
-        takeSavedPixels(*state.skin, eightBit);
+    // Once saved, the user goes on with the colours the file holds, read back from it.
+    EightBitSave how;
+    how.kind = palette;
+    how.workers = skinWorkers(*state.skin);
+    how.paletteMade = [this] {
+        sb->setPanelText(0, QStringLiteral("creating new 256 colors bitmap..."));
+        showProgress();
+    };
+    how.observer = files;
+    beforeWritten(*sb, name, [&] {
+        saveEightBitSkin(*state.skin, *state.palmaker, state.paintedcolors, name, how);
     });
     sb->setPanelText(0, QStringLiteral("new 256 color palette.."));
     afterWritten(*sb, name, "taking its colour census", [&] { faitpalette(); });

@@ -59,6 +59,7 @@ TEST(EightBitSkin, PaletteMadeRunsBeforeThePixelsAreCopied) {
 
 // 300 colours, 44 more than a palette holds: the file holds the palette the save returns and
 // every pixel's nearest entry; the skin becomes the file's picture only where it is read back.
+// The result counts the pixels the palette holds exactly: 256 colours of two pixels each.
 TEST(EightBitSave, TheFileHoldsThePaletteReturnedAndTheSkinIsReadBackWhereAsked) {
     for (const bool readBack : {true, false}) {
         TBitmap skin;
@@ -73,10 +74,11 @@ TEST(EightBitSave, TheFileHoldsThePaletteReturnedAndTheSkinIsReadBackWhereAsked)
         const QString file = folder.filePath(QStringLiteral("saved.bmp"));
         EightBitSave how;
         how.readBack = readBack;
-        const std::vector<TColor> palette =
-            saveEightBitSkin(skin, census, PaintedColors(), file, how);
+        const SavedSkin result = saveEightBitSkin(skin, census, PaintedColors(), file, how);
+        const std::vector<TColor> palette = result.palette();
 
         EXPECT_EQ(palette, rankedPalette(census, PaintedColors())) << readBack;
+        EXPECT_EQ(result.exactPixels, std::optional<std::int64_t>(2 * 256)) << readBack;
         TBitmap saved;
         saved.loadFromFile(file);
         EXPECT_EQ(saved.pixelFormat(), TPixelFormat::pf8bit) << readBack;
