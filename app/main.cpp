@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
+#include "platform/desktop/ParentConsole.h"
 #include "platform/desktop/WindowStart.h"
 #include "platform/image/FileSizeLimit.h"
 #include "platform/image/OperatingSystem.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     letWritesPastTheFileSizeLimitFail();
+    useParentConsole();
     if (const std::optional<int> status = answerBeforeWindow(argc, argv, stdout, stderr))
         return *status;
     // Qt waits for good on a thread it could not start, so the threads are counted first.
