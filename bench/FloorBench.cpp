@@ -5,6 +5,7 @@
 // the least work on the same threads that counts every colour, or maps every pixel through a
 // table, without the order and the searches that the program's results need.
 #include "GeneratedSkins.h"
+#include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
 #include "imaging/pal.h"
 
@@ -22,8 +23,9 @@ int bandRow(const TBitmap& skin, int w, int workers) {
     return static_cast<int>(std::int64_t{skin.height()} * w / workers);
 }
 
-// The bare parallel census: each worker counts a band of rows in a table of its own and lists
-// each colour the first time it meets it, dealt out by colour to the merger that will sum it;
+// The bare parallel census: each worker counts a band of rows in a table of its own (by the
+// census's slots, which keep a skin's neighbouring colours on few pages) and lists each colour
+// the first time it meets it, dealt out by slot to the merger that will sum it;
 // each merger then sums its colours over every worker's table, setting those counts back to
 // zero as it goes. No scan order and no ranking.
 // Above the complexity bound: a floor is one loop nest, with no calls.
@@ -51,8 +53,9 @@ void BM_CensusFloor(benchmark::State& state) {
                 const auto* row =
                     reinterpret_cast<const std::uint32_t*>(skin.image().constScanLine(y));
                 for (int x = 0; x < skin.width(); ++x) {
-                    const std::uint32_t color = row[x] & 0x00FFFFFFu;
-                    if (table[color]++ == 0) lists[color * count >> 24].push_back(color);
+                    const std::uint32_t slot =
+                        ColorTable<std::uint8_t>::slotOf(row[x] & 0x00FFFFFFu);
+                    if (table[slot]++ == 0) lists[slot * count >> 24].push_back(slot);
                 }
             }
         });
