@@ -28,20 +28,13 @@
 
 namespace {
 
-// Whether the text was written; errno says why not.
-bool print(std::FILE* stream, const QString& text) {
-    errno = 0;
-    const bool put = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
-    return std::fflush(stream) == 0 && put && !std::ferror(stream);
-}
-
 // --help and --version on standard output, which may be a full disk or a closed pipe: said on
 // standard error then, with status 1, rather than claimed done.
 int printAnswer(const QString& text, const char* what) {
-    if (print(stdout, text)) return kAllWritten;
+    if (printText(stdout, text)) return kAllWritten;
     const QString reason = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
-    print(stderr, QStringLiteral("gorvik-batch: cannot write the %1 to standard output: %2\n")
-                      .arg(QLatin1String(what), reason));
+    printText(stderr, QStringLiteral("gorvik-batch: cannot write the %1 to standard output: %2\n")
+                          .arg(QLatin1String(what), reason));
     return kAnswerNotWritten;
 }
 
@@ -159,7 +152,7 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
 int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
     std::variant<BatchOptions, UsageError> parsed = parseOptions(arguments);
     if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
-        print(
+        printText(
             stderr,
             QStringLiteral("gorvik-batch: %1\nTry \"gorvik-batch --help\".\n").arg(usage->message));
         return kUsageError;
@@ -177,12 +170,12 @@ int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
     if (!fault) fault = outputOptionFault(options);
     if (!fault) fault = outDirFault(options, false);
     if (fault) {
-        print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*fault));
+        printText(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*fault));
         return kUsageError;
     }
     std::variant<std::vector<Job>, QString> planned = planJobs(options, marks);
     if (const QString* unreadable = std::get_if<QString>(&planned)) {
-        print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unreadable));
+        printText(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unreadable));
         return kUsageError;
     }
     const std::vector<Job>& jobs = std::get<std::vector<Job>>(planned);
@@ -191,16 +184,16 @@ int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
         if (job.fault.isEmpty())
             runnable.push_back(&job);
         else
-            print(stderr, faultLine(job) + QLatin1Char('\n'));
+            printText(stderr, faultLine(job) + QLatin1Char('\n'));
     if (!runnable.empty()) {
         if (std::optional<QString> unmade = outDirFault(options, true)) {
-            print(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unmade));
+            printText(stderr, QStringLiteral("gorvik-batch: %1\n").arg(*unmade));
             return kUsageError;
         }
         if (options.dryRun && !options.quiet && !options.outDir.isEmpty() &&
             !QFileInfo::exists(options.outDir))
-            print(stderr, QStringLiteral("the folder \"%1\" would be made\n")
-                              .arg(QDir::toNativeSeparators(options.outDir)));
+            printText(stderr, QStringLiteral("the folder \"%1\" would be made\n")
+                                  .arg(QDir::toNativeSeparators(options.outDir)));
     }
 
     Progress progress(stderr, static_cast<int>(runnable.size()), isTerminal(stderr), options.quiet);
@@ -209,7 +202,8 @@ int runBatch(const QStringList& arguments, const ThreadStart& startThread) {
     progress.finish();
     const int total = static_cast<int>(jobs.size());
     if (!options.quiet)
-        print(stderr, summaryLine(written, total - written, progress.seconds(), options.dryRun) +
-                          QLatin1Char('\n'));
+        printText(stderr,
+                  summaryLine(written, total - written, progress.seconds(), options.dryRun) +
+                      QLatin1Char('\n'));
     return written == total ? kAllWritten : kSomeJobFailed;
 }

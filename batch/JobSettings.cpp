@@ -7,6 +7,9 @@
 #include <limits>
 #include <map>
 
+static_assert(kLeastBrightness == 1 && kMostBrightness == 19,
+              "the brightness's messages and the help say 1 to 19");
+
 namespace {
 
 // A decimal integer of 32 bits: an optional minus sign and digits, spaces allowed around it.
@@ -23,13 +26,13 @@ std::optional<std::int32_t> decimalOf(const QString& text) {
 
 } // namespace
 
-std::optional<Corner> cornerOf(const QString& text) {
+std::optional<SelectionCorner> cornerOf(const QString& text) {
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma < 0) return std::nullopt;
     const std::optional<std::int32_t> x = decimalOf(text.left(comma));
     const std::optional<std::int32_t> y = decimalOf(text.mid(comma + 1));
     if (!x || !y) return std::nullopt;
-    return Corner{*x, *y};
+    return SelectionCorner{*x, *y};
 }
 
 std::optional<bool> staggeredOf(const QString& text) {
@@ -64,9 +67,9 @@ std::optional<TColor> panelLineOf(const QString& text) {
 
 std::optional<PaletteKind> paletteOf(const QString& text) {
     if (text.compare(QStringLiteral("frequent"), Qt::CaseInsensitive) == 0)
-        return PaletteKind::frequent;
+        return PaletteKind::Frequent;
     if (text.compare(QStringLiteral("perceptual"), Qt::CaseInsensitive) == 0)
-        return PaletteKind::perceptual;
+        return PaletteKind::Perceptual;
     return std::nullopt;
 }
 
@@ -106,9 +109,9 @@ std::optional<QString> readSetting(JobSettings& settings, const QString& name, c
         {QStringLiteral("count"),
          {reader(asWritten, [](JobSettings& s, const QString& v) { s.count = v; }), ""}},
         {QStringLiteral("from"),
-         {reader(cornerOf, [](JobSettings& s, Corner c) { s.from = c; }), "X,Y"}},
+         {reader(cornerOf, [](JobSettings& s, SelectionCorner c) { s.from = c; }), "X,Y"}},
         {QStringLiteral("to"),
-         {reader(cornerOf, [](JobSettings& s, Corner c) { s.to = c; }), "X,Y"}},
+         {reader(cornerOf, [](JobSettings& s, SelectionCorner c) { s.to = c; }), "X,Y"}},
         {QStringLiteral("style"),
          {reader(staggeredOf, [](JobSettings& s, bool on) { s.staggered = on; }),
           "aligned or staggered"}},

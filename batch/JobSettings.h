@@ -16,21 +16,21 @@
 
 // A corner of the selection in skin pixels, as the mouse reports it: it may lie outside the
 // skin, also at negative coordinates.
-struct Corner {
+struct SelectionCorner {
     std::int32_t x = 0, y = 0;
-    bool operator==(const Corner&) const = default;
+    bool operator==(const SelectionCorner&) const = default;
 };
 
 struct JobSettings {
     QString mark; // the mark file; empty: none given
-    std::optional<Corner> from, to;
+    std::optional<SelectionCorner> from, to;
     QString count; // the count as typed, checked as the window checks the count text
     bool staggered = false;
     bool reverse = false;
     bool mirror = false;
     int brightness = kUnchangedBrightness;
     std::optional<TColor> panelLine; // the panel-line colour; none: no panel-line darkening
-    PaletteKind palette = PaletteKind::frequent; // the palette of an 8-bit output
+    PaletteKind palette = PaletteKind::Frequent; // the palette of an 8-bit output
 };
 
 // Reads a setting by its name (mark, count, from, to, style, reverse, mirror, brightness,
@@ -46,7 +46,7 @@ QString notAValueMessage(const QString& shown, const QString& text, const QStrin
 // Each reader gives the value, or nothing when the text is not one (the caller names the
 // setting in its message).
 // "X,Y": two decimal integers, spaces allowed around each.
-std::optional<Corner> cornerOf(const QString& text);
+std::optional<SelectionCorner> cornerOf(const QString& text);
 // "aligned" or "staggered", in any case; true for staggered.
 std::optional<bool> staggeredOf(const QString& text);
 // 1/0, yes/no, true/false, in any case.

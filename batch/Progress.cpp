@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/Progress.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -17,12 +18,13 @@ QString duration(double seconds) {
     return QStringLiteral("%1:%2").arg(whole / 3600).arg(minutes.rightJustified(5, u'0'));
 }
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
 } // namespace
+
+bool printText(std::FILE* stream, const QString& text) {
+    errno = 0;
+    const bool put = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && put && !std::ferror(stream);
+}
 
 QString progressLine(int done, int total, int failed, double seconds) {
     QString line = QStringLiteral("[%1/%2] %3 failed, %4")
@@ -56,7 +58,8 @@ void Progress::finish() {
         ticker_.join();
     }
     const std::lock_guard lock(mutex_);
-    if (drawn_ > 0) print(stream_, QLatin1Char('\r') + QString(drawn_, u' ') + QLatin1Char('\r'));
+    if (drawn_ > 0)
+        printText(stream_, QLatin1Char('\r') + QString(drawn_, u' ') + QLatin1Char('\r'));
     drawn_ = 0;
 }
 
@@ -67,14 +70,14 @@ void Progress::printAbove(const QString& line) {
         text = QLatin1Char('\r') + text.leftJustified(drawn_, u' ');
         drawn_ = 0;
     }
-    print(stream_, text + QLatin1Char('\n'));
+    printText(stream_, text + QLatin1Char('\n'));
 }
 
 // Carriage return and spaces over what is left of a longer line, no terminal control codes: any
 // terminal and console shows it the same.
 void Progress::redraw() {
     const QString line = progressLine(done_, total_, failed_, seconds());
-    print(stream_, QLatin1Char('\r') + line.leftJustified(drawn_, u' '));
+    printText(stream_, QLatin1Char('\r') + line.leftJustified(drawn_, u' '));
     drawn_ = std::max(drawn_, line.size());
 }
 

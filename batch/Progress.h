@@ -14,6 +14,10 @@
 #include <mutex>
 #include <thread>
 
+// Writes the text to the stream in the local encoding and flushes it. Tells whether it was
+// written; errno says why not.
+bool printText(std::FILE* stream, const QString& text);
+
 // The line drawn on a terminal: "[3/12] 1 failed, 8.2 s, about 24 s left". Before any job has
 // ended, no time is guessed.
 QString progressLine(int done, int total, int failed, double seconds);

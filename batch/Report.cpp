@@ -51,7 +51,7 @@ QString jobLine(int finished, int total, const Job& job, const JobOutcome& outco
         line += QStringLiteral("%1 bits").arg(bits);
     else if (bits == 24)
         line += QStringLiteral("24 bits, %1").arg(seconds(outcome.seconds));
-    else if (outcome.palette == PaletteKind::perceptual)
+    else if (outcome.palette == PaletteKind::Perceptual)
         line += QStringLiteral("%1 colours, perceptual palette, %2")
                     .arg(outcome.colorsKept)
                     .arg(seconds(outcome.seconds));
@@ -64,7 +64,7 @@ QString jobLine(int finished, int total, const Job& job, const JobOutcome& outco
 }
 
 QString paletteHint(const Job& job, const JobOutcome& outcome, int bits, bool dryRun) {
-    if (!outcome.written || dryRun || bits != 8 || outcome.palette != PaletteKind::frequent ||
+    if (!outcome.written || dryRun || bits != 8 || outcome.palette != PaletteKind::Frequent ||
         exactPercent(outcome) >= kPerceptualAdviceBelowPercent)
         return {};
     return QStringLiteral("    only %1 % of the pixels of %2 keep their colour: --palette "

@@ -27,7 +27,7 @@ struct JobOutcome {
     std::int32_t marksAsked = 0; // the count
     int width = 0, height = 0;   // the skin's size
     int colorsKept = 0;          // at 8 bits: the skin's colours the palette holds exactly
-    PaletteKind palette = PaletteKind::frequent; // at 8 bits: the palette written
+    PaletteKind palette = PaletteKind::Frequent; // at 8 bits: the palette written
     std::int64_t exactPixels = 0; // the frequency palette: the pixels it holds exactly
     double seconds = 0;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString cornerText(const QString& name, Corner corner) {
+QString cornerText(const QString& name, SelectionCorner corner) {
     return QStringLiteral("%1 %2,%3").arg(name).arg(corner.x).arg(corner.y);
 }
 

@@ -67,9 +67,9 @@ public:
     EditorState& editor() { return form_.state; }
 
     // Saves, and tells the benchmark when the save failed.
-    void save(benchmark::State& state, PaletteKind kind = PaletteKind::frequent) {
+    void save(benchmark::State& state, PaletteKind kind = PaletteKind::Frequent) {
         runHandler(desktop_, [this, kind] {
-            if (kind == PaletteKind::perceptual)
+            if (kind == PaletteKind::Perceptual)
                 form_.Saveperceptual1Click(form_.Saveperceptual1);
             else
                 form_.savenewClick(form_.savenew);
@@ -132,13 +132,13 @@ BENCHMARK_CAPTURE(BM_NearestCopy, every_colour_4096, skin4096WithEveryColourShuf
 BENCHMARK_CAPTURE(BM_PerceptualPalette, 1024, skin1024With50kColours)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PerceptualPalette, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, 1024, skin1024With50kColours, PaletteKind::frequent)
+BENCHMARK_CAPTURE(BM_Save, 1024, skin1024With50kColours, PaletteKind::Frequent)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, 4096, skin4096With1MColours, PaletteKind::frequent)
+BENCHMARK_CAPTURE(BM_Save, 4096, skin4096With1MColours, PaletteKind::Frequent)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, perceptual_1024, skin1024With50kColours, PaletteKind::perceptual)
+BENCHMARK_CAPTURE(BM_Save, perceptual_1024, skin1024With50kColours, PaletteKind::Perceptual)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, perceptual_4096, skin4096With1MColours, PaletteKind::perceptual)
+BENCHMARK_CAPTURE(BM_Save, perceptual_4096, skin4096With1MColours, PaletteKind::Perceptual)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveKeepingPaintedColours, 4096, skin4096With1MColours)
     ->Unit(benchmark::kMillisecond);

@@ -107,7 +107,7 @@ std::int64_t perceptualDistance(TColor a, TColor b) {
 void checkPerceptualCopy(const TBitmap& skin, const Tmakepalette& census,
                          const PaintedColors& painted) {
     const TBitmap indexed =
-        eightBitSkin(skin, census, painted, 2, nullptr, {}, PaletteKind::perceptual);
+        eightBitSkin(skin, census, painted, 2, nullptr, {}, PaletteKind::Perceptual);
     std::vector<TColor> palette = indexed.palette();
     check(palette.size() == std::size_t{kRankedPaletteSize});
     if (census.Count() <= kRankedPaletteSize) {

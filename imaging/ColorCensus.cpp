@@ -10,6 +10,7 @@
 #include "imaging/PixelsInRun.h"
 #include "imaging/Workers.h"
 #include "platform/image/HugePages.h"
+#include "platform/image/PixelWord.h"
 #include "platform/image/ZeroedPages.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr Fresh freshAt(std::uint64_t position, std::uint32_t color) {
     return position << 24 | color;
 }
 constexpr std::uint32_t colorOf(Fresh fresh) {
-    return static_cast<std::uint32_t>(fresh & 0x00FFFFFFu);
+    return static_cast<std::uint32_t>(fresh & kColorBits);
 }
 
 // A list that grows a chunk at a time and never moves what it holds, so a list of millions
@@ -106,7 +107,7 @@ std::optional<std::vector<std::uint32_t>> binRuns(const TBitmap& bitmap, Workers
         for (int y = first; y < end; y += kWeighedRowStride)
             forEachColorRow(bitmap, y, y + 1, [&](int, const std::uint32_t* words, int width) {
                 for (int x = 0; x < width; ++x)
-                    ++weight[ColorTable<std::uint8_t>::slotOf(words[x] & 0x00FFFFFFu) >> kBinShift];
+                    ++weight[ColorTable<std::uint8_t>::slotOf(colorBits(words[x])) >> kBinShift];
             });
     });
     std::vector<std::uint64_t> total(kBins);
@@ -256,7 +257,7 @@ public:
             bitmap, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
                 for (int x = 0; x < width; ++x) {
-                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
+                    const std::uint32_t color = colorBits(words[x]);
                     const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
                     std::uint8_t& low = low_.atSlot(slot);
                     if (low == 0 && (!high_ || high_->atSlot(slot) == 0) && !overflowed_) {
@@ -331,7 +332,7 @@ std::vector<TColorCount> colorsFirstIn(const TBitmap& bitmap, std::vector<BandCe
     std::vector<TColorCount> first;
     forEachColorRow(bitmap, firstRow, endRow, [&](int, const std::uint32_t* words, int width) {
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t color = words[x] & 0x00FFFFFFu;
+            const std::uint32_t color = colorBits(words[x]);
             const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
             if (met.testAndSet(slot)) continue;
             if (const auto count = countIfFirstIn(bands, static_cast<std::size_t>(b), slot))

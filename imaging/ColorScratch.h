@@ -39,7 +39,7 @@ public:
     // The census's byte counts of every colour for worker w (or, shared by all workers, w = 0),
     // all zero, made when first asked for. Each count is read before it is written.
     ColorTable<std::uint8_t>& counts(int w) {
-        return made(counts_[static_cast<std::size_t>(w)], Touch::readFirst);
+        return made(counts_[static_cast<std::size_t>(w)], Touch::ReadFirst);
     }
     // The nearest copy's entry found for each colour, all zero.
     ColorTable<std::uint8_t>& nearest() { return made(nearest_); }
@@ -66,7 +66,7 @@ public:
 private:
     template <class T>
     static ColorTable<T>& made(std::optional<ColorTable<T>>& table,
-                               Touch touch = Touch::writeFirst) {
+                               Touch touch = Touch::WriteFirst) {
         if (!table) table.emplace(touch);
         return *table;
     }

@@ -19,7 +19,7 @@
 template <class T> class ColorTable {
 public:
     // `touch`: see allocateZeroedPages.
-    explicit ColorTable(Touch touch = Touch::writeFirst)
+    explicit ColorTable(Touch touch = Touch::WriteFirst)
         : values_(static_cast<T*>(allocateZeroedPages(kBytes, touch))) {}
 
     static constexpr std::uint32_t slotOf(std::uint32_t c) {

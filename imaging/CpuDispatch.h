@@ -22,7 +22,7 @@
 #endif
 
 // The code a pass over many pixels runs: the baseline processor's, or code compiled for AVX2.
-enum class CpuCode { baseline, avx2 };
+enum class CpuCode { Baseline, Avx2 };
 
 // The one guard of where code compiled for AVX2 is built beside the baseline code: GCC's (or
 // clang's) x86-64 builds, on Windows only where the assembler writes every aligned vector move
@@ -60,7 +60,7 @@ inline std::array<std::atomic<std::int64_t>, 2> picks{};
 inline bool avx2Wanted() {
     if (!kAvx2CodeBuilt) return false;
     const int chosen = cpudispatch::chosen.load(std::memory_order_relaxed);
-    if (chosen >= 0) return chosen == static_cast<int>(CpuCode::avx2) && processorHasAvx2();
+    if (chosen >= 0) return chosen == static_cast<int>(CpuCode::Avx2) && processorHasAvx2();
     return processorHasAvx2() && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");
 }
 

@@ -22,7 +22,7 @@ SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const Pain
     SavedSkin saved;
     saved.indexed =
         eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade, how.kind);
-    if (how.kind == PaletteKind::frequent)
+    if (how.kind == PaletteKind::Frequent)
         saved.exactPixels = pixelsHeldExactly(census, saved.indexed.palette());
     if (how.pixelsCopied) how.pixelsCopied();
     saved.indexed.saveToFile(fileName, how.existing, how.observer);
@@ -43,16 +43,16 @@ TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const Pain
                      Workers workers, ColorScratch* scratch,
                      const std::function<void()>& paletteMade, PaletteKind kind) {
     PerceptualPalette perceptual;
-    if (kind == PaletteKind::perceptual) perceptual = perceptualPalette(census, painted, workers);
+    if (kind == PaletteKind::Perceptual) perceptual = perceptualPalette(census, painted, workers);
     TBitmap indexed;
     indexed.setPixelFormat(TPixelFormat::pf8bit);
-    indexed.setPalette(kind == PaletteKind::perceptual ? perceptual.colors
+    indexed.setPalette(kind == PaletteKind::Perceptual ? perceptual.colors
                                                        : rankedPalette(census, painted, workers));
     indexed.setWidth(skin.width());
     indexed.setHeight(skin.height());
     if (paletteMade) paletteMade();
     if (perceptual.nearest)
-        copyThrough(skin, NearestPalette(perceptual.colors, ColorSpace::perceptual),
+        copyThrough(skin, NearestPalette(perceptual.colors, ColorSpace::Perceptual),
                     *perceptual.nearest, indexed, workers);
     else
         copyNearest(skin, census, indexed, workers, scratch);

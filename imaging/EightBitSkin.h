@@ -25,7 +25,7 @@ class TFileObserver;
 // Which palette a save writes: the skin's most frequent colours (rankedPalette, each pixel at
 // its nearest entry in RGB), or the perceptual palette (perceptualPalette, each pixel at its
 // nearest entry in the perceptual space).
-enum class PaletteKind { frequent, perceptual };
+enum class PaletteKind { Frequent, Perceptual };
 
 // The name a skin is saved under: the name chosen in the dialog, with ".bmp" appended unless it
 // ends in exactly ".bmp" (case counts) after at least one other character.
@@ -33,7 +33,7 @@ QString savedSkinName(const QString& chosen);
 
 // How a save runs, besides what it saves.
 struct EightBitSave {
-    PaletteKind kind = PaletteKind::frequent;
+    PaletteKind kind = PaletteKind::Frequent;
     Workers workers;                         // the threads the palette and the copy share out to
     ColorScratch* scratch = nullptr;         // tables for the frequency palette's copy, when given
     TExisting existing = TExisting::Replace; // what becomes of a file that has the name
@@ -81,7 +81,7 @@ SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const Pain
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
                      Workers workers, ColorScratch* scratch = nullptr,
                      const std::function<void()>& paletteMade = {},
-                     PaletteKind kind = PaletteKind::frequent);
+                     PaletteKind kind = PaletteKind::Frequent);
 
 // Reads the file back into `written`, the bitmap the save wrote to it, into its own pixel memory
 // where the file still holds that picture. Raises EPlatformError with the reader's message, or

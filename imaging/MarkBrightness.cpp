@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/MarkBrightness.h"
 
+#include "platform/image/PixelWord.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -45,7 +47,8 @@ bool sameLayout(const TBitmap& a, const TBitmap& b) {
            isPaletteFormat(a.pixelFormat()) == isPaletteFormat(b.pixelFormat());
 }
 
-// Direct formats: every stored word is 0xFF000000 | colour, so rows are worked on in place.
+// Direct formats: every stored word is the colour topped with 0xFF, so rows are worked on in
+// place.
 void applyDirect(const TBitmap& original, TBitmap& mark, int offset) {
     const QImage& in = original.image();
     QImage& out = mark.ownPixels();
@@ -57,14 +60,11 @@ void applyDirect(const TBitmap& original, TBitmap& mark, int offset) {
         const auto* source = reinterpret_cast<const std::uint32_t*>(in.constScanLine(y));
         auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         for (int x = 0; x < original.width(); ++x) {
-            const std::uint32_t color = source[x] & 0x00FFFFFFu;
+            const std::uint32_t color = colorBits(source[x]);
             if (color == key) continue;
             if (color != lastColor) {
                 lastColor = color;
-                lastWord = 0xFF000000u |
-                           static_cast<std::uint32_t>(
-                               adjustedBrightness(TColor(static_cast<std::int32_t>(color)), offset)
-                                   .value());
+                lastWord = storedWord(adjustedBrightness(colorOfWord(color), offset));
             }
             target[x] = lastWord;
         }

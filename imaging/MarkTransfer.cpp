@@ -3,6 +3,7 @@
 #include "imaging/MarkTransfer.h"
 
 #include "imaging/ColorRows.h"
+#include "platform/image/PixelWord.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,16 +38,16 @@ bool paintRow(std::uint32_t* target, const std::uint32_t* source, int step, int 
               std::uint32_t key, TColor lineColor) {
     std::uint32_t changed = 0;
     for (int n = 0; n < count; ++n, source += step) {
-        const std::uint32_t markValue = *source & 0x00FFFFFFu;
+        const std::uint32_t markValue = colorBits(*source);
         const std::uint32_t old = target[n];
         std::uint32_t painted = markValue;
         if constexpr (detectPanelLines) {
             painted = static_cast<std::uint32_t>(
                 paintedValue(static_cast<std::int32_t>(markValue),
-                             static_cast<std::int32_t>(old & 0x00FFFFFFu), {true, lineColor}));
+                             static_cast<std::int32_t>(colorBits(old)), {true, lineColor}));
             changed |= (markValue != key) & (painted != markValue);
         }
-        target[n] = markValue == key ? old : (0xFF000000u | painted);
+        target[n] = markValue == key ? old : storedWord(painted);
     }
     return changed != 0;
 }
@@ -58,8 +59,8 @@ void recordRow(const std::uint32_t* target, const std::uint32_t* source, int ste
                std::uint32_t key, PaintedColors& painted) {
     std::uint32_t last = 0xFFFFFFFFu; // no colour value
     for (int n = 0; n < count; ++n, source += step) {
-        if ((*source & 0x00FFFFFFu) == key) continue;
-        const std::uint32_t written = target[n] & 0x00FFFFFFu;
+        if (colorBits(*source) == key) continue;
+        const std::uint32_t written = colorBits(target[n]);
         if (written == last) continue;
         last = written;
         painted.add(TColor(static_cast<std::int32_t>(written)));
@@ -81,7 +82,7 @@ void paintPaletteRow(TBitmap& skin, int x, int targetY, const std::uint32_t* wor
                      PaintedColors* painted) {
     for (int i = first; i < end; ++i) {
         const int sourceColumn = flipColumns ? markWidth - 1 - i : i;
-        const auto markValue = static_cast<std::int32_t>(words[sourceColumn] & 0x00FFFFFFu);
+        const auto markValue = static_cast<std::int32_t>(colorBits(words[sourceColumn]));
         if (markValue == key) continue;
         const int targetX = x + i;
         skin.setPixel(

@@ -7,6 +7,7 @@
 #include "imaging/CpuDispatch.h"
 #include "imaging/PerceptualColor.h"
 #include "imaging/Workers.h"
+#include "platform/image/PixelWord.h"
 
 #include <QtGlobal>
 #ifdef __SSE2__
@@ -435,11 +436,11 @@ __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
 BlockSearch blockSearch() {
 #ifdef GORVIK_AVX2_CODE
     if (avx2Wanted()) {
-        notePicked(CpuCode::avx2);
+        notePicked(CpuCode::Avx2);
         return searchBlocksAvx2;
     }
 #endif
-    notePicked(CpuCode::baseline);
+    notePicked(CpuCode::Baseline);
     return searchBlocksBaseline;
 }
 
@@ -463,7 +464,7 @@ NearestPalette::NearestPalette(const std::vector<TColor>& palette, ColorSpace sp
 }
 
 NearestPalette::Point NearestPalette::pointOf(TColor color) const {
-    if (space_ == ColorSpace::rgb) return {color.red(), color.green(), color.blue()};
+    if (space_ == ColorSpace::Rgb) return {color.red(), color.green(), color.blue()};
     const PerceptualColor p = perceptualOf(color);
     return {p.l, p.a, p.b};
 }
@@ -474,7 +475,7 @@ int NearestPalette::ownEntryOf(TColor color) const {
 }
 
 int NearestPalette::indexOf(TColor color) const {
-    if (space_ == ColorSpace::perceptual)
+    if (space_ == ColorSpace::Perceptual)
         if (const int own = ownEntryOf(color); own >= 0) return own;
     const Point p = pointOf(color);
     int best = 0;
@@ -500,7 +501,7 @@ void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t
                 cell, [&](TColor color) { found[static_cast<std::uint32_t>(color.value())] = 0; });
         return;
     }
-    if (space_ == ColorSpace::perceptual) {
+    if (space_ == ColorSpace::Perceptual) {
         findPerceptual(byCell, found, workers, places);
         findOwnEntries(byCell, found);
         return;
@@ -635,7 +636,7 @@ void copyIndices(const TBitmap& source, const NearestPalette& nearest, const Kno
                 for (int x = 0; x < width; ++x) {
                     // A slot ignores the high byte of the word.
                     if (x < fetchEnd) __builtin_prefetch(table + slotOf(words[x + kAhead]));
-                    const std::uint32_t color = words[x] & 0x00FFFFFFu;
+                    const std::uint32_t color = colorBits(words[x]);
                     // A colour the table lacks reads 0: only then is `known` asked.
                     if (const std::uint8_t index = table[slotOf(words[x])];
                         index != 0 || known(color)) {

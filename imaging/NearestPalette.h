@@ -7,6 +7,7 @@
 #include "imaging/pal.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
+#include "platform/image/PixelWord.h"
 
 #include <array>
 
@@ -16,7 +17,7 @@ class ColorScratch;
 
 // Where the distance between two colours is measured: over red, green and blue, or between
 // their places in the perceptual space (PerceptualColor.h).
-enum class ColorSpace { rgb, perceptual };
+enum class ColorSpace { Rgb, Perceptual };
 
 // The entry of a palette (up to 256 entries) nearest a colour: the least squared distance in
 // the palette's colour space; of equally near entries, the first entry of the colour itself
@@ -25,7 +26,7 @@ enum class ColorSpace { rgb, perceptual };
 // some neighbouring colours (mostly saturated ones) share one place.
 class NearestPalette {
 public:
-    explicit NearestPalette(const std::vector<TColor>& palette, ColorSpace space = ColorSpace::rgb);
+    explicit NearestPalette(const std::vector<TColor>& palette, ColorSpace space = ColorSpace::Rgb);
 
     int indexOf(TColor color) const;
 
@@ -88,7 +89,7 @@ public:
 
     // The index found for a colour of the census.
     std::uint8_t indexOf(TColor color) {
-        return found_[static_cast<std::uint32_t>(color.value()) & 0x00FFFFFFu];
+        return found_[colorBits(static_cast<std::uint32_t>(color.value()))];
     }
     // The pixels each entry stands for: the counts of the colours it is the nearest entry of.
     std::array<std::int64_t, 256> pixelsPerEntry(const std::vector<TColorCount>& colors);

@@ -4,6 +4,7 @@
 
 #include "imaging/ColorBits.h"
 #include "platform/image/Color.h"
+#include "platform/image/PixelWord.h"
 
 #include <QtGlobal>
 #include <cstdint>
@@ -17,12 +18,12 @@ class PaintedColors {
 public:
     void add(TColor color) {
         if (!bits_) bits_.emplace();
-        if (!bits_->set(static_cast<std::uint32_t>(color.value()) & kColorMask)) ++count_;
+        if (!bits_->set(static_cast<std::uint32_t>(color.value()) & kColorBits)) ++count_;
     }
 
     bool contains(TColor color) const {
         const auto value = static_cast<std::uint32_t>(color.value());
-        return bits_ && value <= kColorMask && bits_->test(value);
+        return bits_ && value <= kColorBits && bits_->test(value);
     }
 
     // The number of distinct colours added.
@@ -43,8 +44,6 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kColorMask = 0x00FFFFFFu;
-
     std::optional<ColorBits> bits_;
     int count_ = 0;
     qint64 wholeMark_ = 0;

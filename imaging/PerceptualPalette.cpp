@@ -615,7 +615,7 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
     std::array<std::int64_t, 256> pixels{};
     for (;;) {
         result.nearest = std::make_unique<NearestTable>(
-            NearestPalette(colors, ColorSpace::perceptual), census.colors, workers, &byCell.place);
+            NearestPalette(colors, ColorSpace::Perceptual), census.colors, workers, &byCell.place);
         pixels = result.nearest->pixelsPerEntry(census.colors);
         std::vector<std::size_t> bad;
         std::vector<std::int32_t> seen;

@@ -98,10 +98,10 @@ avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstS
 PixelsInRun pixelsInRunHere() {
 #ifdef GORVIK_AVX2_CODE
     if (avx2Wanted()) {
-        notePicked(CpuCode::avx2);
+        notePicked(CpuCode::Avx2);
         return avx2Pixels;
     }
 #endif
-    notePicked(CpuCode::baseline);
+    notePicked(CpuCode::Baseline);
     return baselinePixels;
 }

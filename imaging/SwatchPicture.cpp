@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/SwatchPicture.h"
 
+#include "platform/image/PixelWord.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -10,7 +12,7 @@ namespace {
 
 // The stored word of a colour in a direct-format row.
 std::uint32_t wordOf(TColor color) {
-    return 0xFF000000u | static_cast<std::uint32_t>(colorToRgb(color).value());
+    return storedWord(colorToRgb(color));
 }
 
 } // namespace

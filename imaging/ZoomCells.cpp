@@ -4,6 +4,7 @@
 
 #include "imaging/ColorRows.h"
 #include "platform/image/Canvas.h"
+#include "platform/image/PixelWord.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +33,7 @@ void drawCellsThroughCanvas(TBitmap& target, const TBitmap& view, std::int64_t l
                             viewPixel(view, left + i, top + j));
 }
 
-const quint32 kBlackWord = 0xFF000000u | static_cast<quint32>(clBlack.value());
+const quint32 kBlackWord = storedWord(clBlack);
 
 } // namespace
 
@@ -59,7 +60,7 @@ void drawZoomCells(TBitmap& target, const TBitmap& view, QPoint centre, int zoom
         for (int i = 0; i * zoom < coveredWidth; ++i) {
             const std::int64_t viewX = left + i;
             const bool inView = words && viewX >= 0 && viewX < view.width();
-            const quint32 word = inView ? 0xFF000000u | (words[viewX] & 0x00FFFFFFu) : kBlackWord;
+            const quint32 word = inView ? storedWord(colorBits(words[viewX])) : kBlackWord;
             std::fill(line.begin() + std::ptrdiff_t{i} * zoom,
                       line.begin() + std::min(i * zoom + zoom, coveredWidth), word);
         }

@@ -48,3 +48,6 @@ struct EditorState {
     QString markfile;                  // the file the mark was loaded from
     int zoom = 0;                      // the zoom box's magnification
 };
+
+// The zoom box's magnification when the window is made, as its label reads then too.
+constexpr int kStartZoom = 10;

@@ -13,7 +13,7 @@
 namespace {
 
 // The options in the order the dialog lists them.
-constexpr PaletteKind kPalettes[] = {PaletteKind::frequent, PaletteKind::perceptual};
+constexpr PaletteKind kPalettes[] = {PaletteKind::Frequent, PaletteKind::Perceptual};
 
 // "58,565 colours: the frequency palette keeps 16 % of the pixels exact; ...". The count is
 // written with a comma between thousands whatever the system's language, as every other text
@@ -50,5 +50,5 @@ TDialogChoice paletteChoice(PaletteKind kind, const TBitmap& skin, const Painted
 PaletteKind chosenPalette(const TDialogChoice& choice) {
     return choice.chosen >= 0 && choice.chosen < static_cast<int>(std::size(kPalettes))
                ? kPalettes[choice.chosen]
-               : PaletteKind::frequent;
+               : PaletteKind::Frequent;
 }

@@ -59,7 +59,7 @@ TForm1::~TForm1() {
 void TForm1::FormCreate(QObject*) {
     initshape();
     state.undoskin = std::make_unique<TBitmap>();
-    state.zoom = 10;
+    state.zoom = kStartZoom;
 }
 
 void TForm1::bindEvents() {

@@ -176,7 +176,7 @@ void TForm1::createControls() {
 
     GroupBox3 = groupBox(client, "GroupBox3", 464, 144, 225, 177, QStringLiteral("zoom "));
     zoombox = paintBox(GroupBox3, desktop, "zoombox", 8, 16, 201, 121);
-    lezoom = label(GroupBox3, "lezoom", 160, 144, 20, 24, QStringLiteral("10"));
+    lezoom = label(GroupBox3, "lezoom", 160, 144, 20, 24, QString::number(kStartZoom));
     lezoom->setFont(formFont(20));
     Label2 = label(GroupBox3, "Label2", 144, 144, 10, 24, QStringLiteral("x"));
     Label2->setFont(formFont(20));

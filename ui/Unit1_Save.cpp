@@ -90,11 +90,11 @@ void afterWritten(TStatusBar& bar, const QString& name, const char* step, Step&&
 } // namespace
 
 void TForm1::savenewClick(QObject*) {
-    saveSkin(PaletteKind::frequent);
+    saveSkin(PaletteKind::Frequent);
 }
 
 void TForm1::Saveperceptual1Click(QObject*) {
-    saveSkin(PaletteKind::perceptual);
+    saveSkin(PaletteKind::Perceptual);
 }
 
 void TForm1::saveSkin(PaletteKind kind) {

@@ -10,6 +10,10 @@ namespace {
 
 constexpr int kMinZoom = 1;
 constexpr int kMaxZoom = 30;
+// Where the bracketing lines end: past the box's right and bottom edges (it is 201 x 121), which
+// cut them.
+constexpr int kLinesRight = 250;
+constexpr int kLinesBottom = 150;
 
 } // namespace
 
@@ -28,13 +32,13 @@ void TForm1::zoompaint(int x, int y) {
     canvas.pen().color = clLime;
     const int h = (f / 2) * state.zoom;
     canvas.moveTo(0, h);
-    canvas.lineTo(250, h);
+    canvas.lineTo(kLinesRight, h);
     canvas.moveTo(0, h + state.zoom);
-    canvas.lineTo(250, h + state.zoom);
+    canvas.lineTo(kLinesRight, h + state.zoom);
     canvas.moveTo(2 * h, 0);
-    canvas.lineTo(2 * h, 150);
+    canvas.lineTo(2 * h, kLinesBottom);
     canvas.moveTo(2 * h + state.zoom, 0);
-    canvas.lineTo(2 * h + state.zoom, 150);
+    canvas.lineTo(2 * h + state.zoom, kLinesBottom);
 }
 
 // A click clears the box before drawing it again, at the limits too.

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/BgrRow.h"
 
+#include "platform/image/PixelWord.h"
+
 #include <QtEndian>
 #include <cstddef>
 #include <cstring>
@@ -19,11 +21,11 @@ void scalarPixels(const uchar* source, int x, int width, quint32* out) {
     for (; x + 1 < width; ++x) {
         quint32 bgr;
         std::memcpy(&bgr, source + 3 * std::ptrdiff_t{x}, sizeof bgr);
-        out[x] = qbswap(bgr) >> 8 | 0xFF000000u;
+        out[x] = storedWord(qbswap(bgr) >> 8);
     }
     if (x < width) {
         const uchar* last = source + 3 * std::ptrdiff_t{x};
-        out[x] = quint32{last[2]} | quint32{last[1]} << 8 | quint32{last[0]} << 16 | 0xFF000000u;
+        out[x] = storedWord(quint32{last[2]} | quint32{last[1]} << 8 | quint32{last[0]} << 16);
     }
 }
 
@@ -33,7 +35,7 @@ void scalarPixels(const uchar* source, int x, int width, quint32* out) {
 // so this runs only where the processor says it has SSSE3.
 __attribute__((target("ssse3"))) int ssse3Pixels(const uchar* source, int width, quint32* out) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaqueBits));
     int x = 0;
     for (; x + 6 <= width; x += 4) {
         const __m128i bgr =

@@ -5,6 +5,7 @@
 #include "platform/image/BmpCodec.h"
 #include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
+#include "platform/image/PixelWord.h"
 #include "platform/image/RegularFile.h"
 #include "platform/image/SafeSave.h"
 
@@ -21,13 +22,6 @@ static_assert(std::endian::native == std::endian::little,
               "the direct formats read a pixel word as 0xXXBBGGRR");
 
 namespace {
-
-constexpr QRgb kOpaque = 0xFF000000u;
-
-// The word stored for a colour in Format_RGBX8888: bytes R, G, B, 0xFF in memory order.
-constexpr quint32 rgbxWord(TColor drawn) {
-    return kOpaque | static_cast<quint32>(drawn.value() & 0x00FFFFFF);
-}
 
 [[noreturn]] void throwOutOfMemory(int width, int height) {
     throw EOutOfMemory(width, height);
@@ -55,7 +49,7 @@ QList<QRgb> toColorTable(const std::vector<TColor>& colors) {
 }
 
 QList<QRgb> paddedTable(QList<QRgb> table, TPixelFormat format) {
-    table.resize(paletteCapacity(format), kOpaque); // black after the given entries
+    table.resize(paletteCapacity(format), kOpaqueBits); // black after the given entries
     return table;
 }
 
@@ -79,9 +73,7 @@ private:
 // Writes the colour of every index of `indexed` into the same pixel of `direct`, an image of
 // its size in Format_RGBX8888. Indices past the table read as black.
 void expandIndices(const QImage& indexed, const QList<QRgb>& table, QImage& direct) {
-    quint32 words[256];
-    for (int i = 0; i < 256; ++i)
-        words[i] = i < table.size() ? rgbxWord(fromQRgb(table[i])) : kOpaque;
+    const std::array<std::uint32_t, 256> words = storedWordsOf(table);
     const int width = indexed.width(); // read once: a store into a row could alias anything
     for (int y = 0; y < indexed.height(); ++y) {
         const uchar* in = indexed.constScanLine(y);
@@ -212,7 +204,7 @@ void TBitmap::assignAs(const TBitmap& other, TPixelFormat format) {
 }
 
 QRgb TBitmap::storedWord(TColor color) const {
-    return rgbxWord(colorToRgb(color));
+    return ::storedWord(colorToRgb(color));
 }
 
 void TBitmap::reallocate(int width, int height) {
@@ -231,7 +223,7 @@ void TBitmap::reallocate(int width, int height) {
             resized.setColorTable(colorTable_);
             resized.fill(static_cast<uint>(nearestIndex(clWhite)));
         } else {
-            resized.fill(rgbxWord(clWhite));
+            resized.fill(::storedWord(clWhite));
         }
         const int keepWidth = std::min(width, width_);
         const int keepHeight = std::min(height, height_);
@@ -330,7 +322,7 @@ TColor TBitmap::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return clOutside;
     if (isPaletteFormat(format_)) return fromQRgb(colorTable_[image_.constScanLine(y)[x]]);
     const auto word = reinterpret_cast<const quint32*>(image_.constScanLine(y))[x];
-    return TColor(static_cast<std::int32_t>(word & 0x00FFFFFFu));
+    return colorOfWord(word);
 }
 
 void TBitmap::setPixel(int x, int y, TColor color) {

@@ -167,30 +167,39 @@ struct InfoFields {
     quint32 colorsUsed = 0;
 };
 
+// Where the info header's fields lie, from the header's start: the OS/2 1.x header of 12 bytes
+// with 16-bit sizes, and the headers of 16 bytes and more with 32-bit ones.
+namespace os2v1 {
+constexpr qint64 kWidth = 4, kHeight = 6, kPlanes = 8, kBitsPerPixel = 10;
+} // namespace os2v1
+constexpr qint64 kHeaderSizeField = 0, kHeaderSizeBytes = 4;
+constexpr qint64 kWidth = 4, kHeight = 8, kPlanes = 12, kBitsPerPixel = 14, kCompression = 16,
+                 kColorsUsed = 32;
+
 InfoFields readInfoFields(const FieldReader& in) {
     constexpr qint64 info = kFileHeaderSize;
-    if (in.size() < info + 4) throwReadError();
+    if (in.size() < info + kHeaderSizeBytes) throwReadError();
     InfoFields fields;
-    fields.headerSize = in.u32(info);
+    fields.headerSize = in.u32(info + kHeaderSizeField);
     if (std::find(std::begin(kKnownHeaderSizes), std::end(kKnownHeaderSizes), fields.headerSize) ==
         std::end(kKnownHeaderSizes))
         throwInvalid(QStringLiteral("info header size %1").arg(fields.headerSize));
     if (in.size() < info + fields.headerSize) throwReadError();
 
     if (fields.headerSize == kOs2v1HeaderSize) {
-        fields.width = in.u16(info + 4);
-        fields.height = in.u16(info + 6);
-        fields.planes = in.u16(info + 8);
-        fields.bitsPerPixel = in.u16(info + 10);
+        fields.width = in.u16(info + os2v1::kWidth);
+        fields.height = in.u16(info + os2v1::kHeight);
+        fields.planes = in.u16(info + os2v1::kPlanes);
+        fields.bitsPerPixel = in.u16(info + os2v1::kBitsPerPixel);
         return fields;
     }
-    fields.width = in.i32(info + 4);
-    fields.height = in.i32(info + 8);
-    fields.planes = in.u16(info + 12);
-    fields.bitsPerPixel = in.u16(info + 14);
+    fields.width = in.i32(info + kWidth);
+    fields.height = in.i32(info + kHeight);
+    fields.planes = in.u16(info + kPlanes);
+    fields.bitsPerPixel = in.u16(info + kBitsPerPixel);
     if (fields.headerSize > kOs2v2ShortHeaderSize) {
-        fields.compression = in.u32(info + 16);
-        fields.colorsUsed = in.u32(info + 32);
+        fields.compression = in.u32(info + kCompression);
+        fields.colorsUsed = in.u32(info + kColorsUsed);
     }
     return fields;
 }

@@ -3,6 +3,7 @@
 #include "platform/image/Canvas.h"
 
 #include "platform/image/Bitmap.h"
+#include "platform/image/PixelWord.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +36,7 @@ void fillSpan(TBitmap& target, const Span& span, TColor drawn) {
             std::fill(image.scanLine(y) + span.left, image.scanLine(y) + span.right, index);
         return;
     }
-    const quint32 word = 0xFF000000u | static_cast<quint32>(drawn.value());
+    const quint32 word = storedWord(drawn);
     for (int y = span.top; y < span.bottom; ++y) {
         auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
         std::fill(row + span.left, row + span.right, word);
@@ -151,12 +152,8 @@ void TCanvas::draw(int x, int y, const TBitmap* source) {
 
     QImage& out = target_.ownPixels();
     const QImage& in = source->image();
-    quint32 words[256] = {};
-    if (sourcePalette) {
-        const QList<QRgb> table = in.colorTable();
-        for (qsizetype i = 0; i < table.size() && i < 256; ++i)
-            words[i] = 0xFF000000u | static_cast<quint32>(fromQRgb(table[i]).value());
-    }
+    const std::array<std::uint32_t, 256> words =
+        sourcePalette ? storedWordsOf(in.colorTable()) : std::array<std::uint32_t, 256>{};
     for (int row = span.top; row < span.bottom; ++row) {
         auto* dest = reinterpret_cast<quint32*>(out.scanLine(row)) + span.left;
         const uchar* src = in.constScanLine(row - y);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/ImageMemory.h"
 
+#include "platform/image/BmpHeaders.h"
 #include "platform/image/HugePages.h"
 
 #include <QtGlobal>
@@ -10,14 +11,18 @@
 
 namespace {
 
+// The bytes of a row as Qt lays it out: 32-bit aligned, as a BMP file's rows are.
+qsizetype rowBytesOf(int width, QImage::Format format) {
+    return bmp::paddedRowBytes(width, QImage::toPixelFormat(format).bitsPerPixel());
+}
+
 // The smallest image newImage refuses; none while no refusal lives.
 std::atomic<qsizetype> refusedFrom = std::numeric_limits<qsizetype>::max();
 
 bool refused(int width, int height, QImage::Format format) {
     const qsizetype from = refusedFrom;
     if (from == std::numeric_limits<qsizetype>::max() || width <= 0 || height <= 0) return false;
-    const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
-    const qsizetype rowBytes = (qsizetype{width} * depth + 31) / 32 * 4;
+    const qsizetype rowBytes = rowBytesOf(width, format);
     return rowBytes > (from - 1) / height; // rowBytes * height >= from, without overflow
 }
 
@@ -46,9 +51,7 @@ void releaseMemory(void* memory) {
 // The memory of the image in huge pages, or nothing where it is small or cannot be had.
 QImage newHugePageImage(int width, int height, QImage::Format format) {
     if (width <= 0 || height <= 0) return {};
-    // Rows as Qt lays them out, 32-bit aligned.
-    const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
-    const qsizetype rowBytes = (qsizetype{width} * depth + 31) / 32 * 4;
+    const qsizetype rowBytes = rowBytesOf(width, format);
     if (rowBytes > std::numeric_limits<qsizetype>::max() / height) return {};
     const qsizetype bytes = rowBytes * height;
     if (bytes < kSmallestHugeImage) return {};

@@ -14,7 +14,7 @@
 
 void* allocateZeroedPages(std::size_t bytes, Touch touch) {
 #ifdef Q_OS_LINUX
-    const int sharing = touch == Touch::readFirst ? MAP_SHARED : MAP_PRIVATE;
+    const int sharing = touch == Touch::ReadFirst ? MAP_SHARED : MAP_PRIVATE;
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, sharing | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw EOutOfMemory(static_cast<std::int64_t>(bytes));
     return pages;

@@ -16,6 +16,6 @@
 // entries are read and then written (a count) takes its pages from memory shared with no one
 // instead, where a page first read is already its own. A table read mostly where nothing is
 // written keeps the zero page.
-enum class Touch { writeFirst, readFirst };
-void* allocateZeroedPages(std::size_t bytes, Touch touch = Touch::writeFirst);
+enum class Touch { WriteFirst, ReadFirst };
+void* allocateZeroedPages(std::size_t bytes, Touch touch = Touch::WriteFirst);
 void releaseZeroedPages(void* pages, std::size_t bytes);

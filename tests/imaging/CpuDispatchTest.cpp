@@ -45,8 +45,8 @@ TEST(CpuDispatch, TheEnvironmentOrTheChoiceDecides) {
     } cases[] = {
         {"nothing set", false, std::nullopt, true},
         {"the variable set", true, std::nullopt, false},
-        {"the variable set, AVX2 chosen", true, CpuCode::avx2, true},
-        {"the baseline chosen", false, CpuCode::baseline, false},
+        {"the variable set, AVX2 chosen", true, CpuCode::Avx2, true},
+        {"the baseline chosen", false, CpuCode::Baseline, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +54,7 @@ TEST(CpuDispatch, TheEnvironmentOrTheChoiceDecides) {
         const ScopedCpuCode chosen(c.chosen);
         const bool avx2 = c.avx2 && processorHasAvx2();
         EXPECT_EQ(avx2Wanted(), avx2);
-        const CpuCode expected = avx2 ? CpuCode::avx2 : CpuCode::baseline;
+        const CpuCode expected = avx2 ? CpuCode::Avx2 : CpuCode::Baseline;
         const PicksOf picks(expected);
         pixelsInRunHere();
         EXPECT_TRUE(picks.taken());

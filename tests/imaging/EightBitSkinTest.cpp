@@ -35,7 +35,7 @@ TEST(EightBitSkin, RankedPaletteAndTheNearestEntryOfEveryPixel) {
 // The palette is made before the pixels are copied: the copy sees the skin as `paletteMade`
 // left it, here repainted in one colour of the palette.
 TEST(EightBitSkin, PaletteMadeRunsBeforeThePixelsAreCopied) {
-    for (const PaletteKind kind : {PaletteKind::frequent, PaletteKind::perceptual}) {
+    for (const PaletteKind kind : {PaletteKind::Frequent, PaletteKind::Perceptual}) {
         TBitmap skin;
         skin.setSize(600, 1);
         for (int x = 0; x < 600; ++x)
@@ -53,7 +53,7 @@ TEST(EightBitSkin, PaletteMadeRunsBeforeThePixelsAreCopied) {
             kind);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(pixelsOf(indexed), std::vector<TColor>(600, kept))
-            << (kind == PaletteKind::frequent ? "frequent" : "perceptual");
+            << (kind == PaletteKind::Frequent ? "frequent" : "perceptual");
     }
 }
 

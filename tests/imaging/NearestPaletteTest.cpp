@@ -162,7 +162,7 @@ TEST(NearestPalette, PerceptualAgreesWithTheSearchOverEveryEntry) {
             colors.push_back(i % 2 == 0
                                  ? TColor::fromRgb(channel(), channel(), channel())
                                  : TColor(std::uniform_int_distribution(0, 0xFFFFFF)(random)));
-        const NearestPalette nearest(palette, ColorSpace::perceptual);
+        const NearestPalette nearest(palette, ColorSpace::Perceptual);
         const std::vector<std::uint8_t> indices = nearest.indicesOf(colors, 1 + round % 3);
         for (std::size_t i = 0; i < colors.size(); ++i) {
             const PerceptualColor place = perceptualOf(colors[i]);

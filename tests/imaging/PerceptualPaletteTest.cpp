@@ -341,7 +341,7 @@ TEST_P(PerceptualPaletteOfSmallSkin, KeepsItsPromises) {
         painted.add(color);
     const Tmakepalette census(c.skin, 2);
     const TBitmap indexed =
-        eightBitSkin(c.skin, census, painted, 2, nullptr, {}, PaletteKind::perceptual);
+        eightBitSkin(c.skin, census, painted, 2, nullptr, {}, PaletteKind::Perceptual);
     const std::vector<TColor> palette = indexed.palette();
     ASSERT_EQ(palette.size(), 256u);
     if (census.Count() <= 256) {
@@ -383,7 +383,7 @@ TEST_P(PerceptualPaletteOfSmallSkin, KeepsItsPromises) {
     }
     if (c.asExactAsFrequency) {
         const TBitmap frequency =
-            eightBitSkin(c.skin, census, painted, 2, nullptr, {}, PaletteKind::frequent);
+            eightBitSkin(c.skin, census, painted, 2, nullptr, {}, PaletteKind::Frequent);
         EXPECT_GE(pixelsHeldExactly(c.skin, indexed), pixelsHeldExactly(c.skin, frequency));
     }
 }
@@ -420,10 +420,10 @@ TEST(PerceptualPalette, KeepsTheFrequencyPaletteFrom99Percent) {
         const Tmakepalette census(skin, 2);
         ASSERT_EQ(census.Count(), rare + 256);
         const TBitmap frequency =
-            eightBitSkin(skin, census, PaintedColors(), 2, nullptr, {}, PaletteKind::frequent);
+            eightBitSkin(skin, census, PaintedColors(), 2, nullptr, {}, PaletteKind::Frequent);
         ASSERT_EQ(pixelsHeldExactly(skin, frequency), 10000 - rare);
         const TBitmap perceptual =
-            eightBitSkin(skin, census, PaintedColors(), 2, nullptr, {}, PaletteKind::perceptual);
+            eightBitSkin(skin, census, PaintedColors(), 2, nullptr, {}, PaletteKind::Perceptual);
         const std::vector<TColor> kept = perceptual.palette(), common = frequency.palette();
         if (rare == 100) {
             EXPECT_EQ(std::set<TColor>(kept.begin(), kept.end()),
@@ -503,7 +503,7 @@ TEST(PerceptualPalette, KeepsASoftCamouflageClose) {
         const Tmakepalette census(skin, 2);
         ASSERT_GT(census.Count(), 30000);
         const TBitmap indexed =
-            eightBitSkin(skin, census, painted, 2, nullptr, {}, PaletteKind::perceptual);
+            eightBitSkin(skin, census, painted, 2, nullptr, {}, PaletteKind::Perceptual);
         EXPECT_LE(meanDifference(skin, indexed), c.bound);
     }
 }

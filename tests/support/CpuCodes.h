@@ -23,12 +23,12 @@ private:
 
 // The codes this processor runs: AVX2 where it has it, and the baseline.
 inline std::vector<CpuCode> cpuCodesHere() {
-    if (processorHasAvx2()) return {CpuCode::avx2, CpuCode::baseline};
-    return {CpuCode::baseline};
+    if (processorHasAvx2()) return {CpuCode::Avx2, CpuCode::Baseline};
+    return {CpuCode::Baseline};
 }
 
 inline const char* nameOf(CpuCode code) {
-    return code == CpuCode::avx2 ? "AVX2 code" : "baseline code";
+    return code == CpuCode::Avx2 ? "AVX2 code" : "baseline code";
 }
 
 // Counts the picks of one code from its making to `taken()`: a pass run under a ScopedCpuCode

@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr int kBoxWidth = 201;
-constexpr int kBoxHeight = 121;
-
 class ZoomTest : public ShownSkinFixture {
 protected:
+    // The zoom box's size as the window lays it out.
+    static int boxWidth() { return Form1->zoombox->width(); }
+    static int boxHeight() { return Form1->zoombox->height(); }
     // A move with a button held reaches the view wherever the mouse is, as the view has
     // captured it.
     static void dragTo(QPoint at) { QTest::mouseMove(Form1->PaintBox1, at); }
@@ -38,8 +38,8 @@ protected:
         const int f = Form1->state.zoom % 2 == 0 ? 100 / Form1->state.zoom
                                                  : (Form1->state.zoom + 100) / Form1->state.zoom;
         const int h = (f / 2) * Form1->state.zoom;
-        for (int by = 0; by < kBoxHeight; ++by)
-            for (int bx = 0; bx < kBoxWidth; ++bx) {
+        for (int by = 0; by < boxHeight(); ++by)
+            for (int bx = 0; bx < boxWidth(); ++bx) {
                 const int i = bx / Form1->state.zoom, j = by / Form1->state.zoom;
                 TColor expected = before(bx, by);
                 if (i <= 2 * f && j <= f) expected = viewPixel(at.x() - f + i, at.y() - f / 2 + j);
@@ -81,18 +81,18 @@ TEST_F(ZoomTest, TableOfFactorsPlacesTheCentreCellAndTheLines) {
         Form1->state.zoom = row.zoom;
         moveTo(at);
         for (int line : {row.hLine, row.hLine + row.zoom}) {
-            if (line < kBoxHeight) {
+            if (line < boxHeight()) {
                 EXPECT_EQ(boxPixel(3, line), clLime);
             }
         }
         for (int line : {row.vLine, row.vLine + row.zoom}) {
-            if (line < kBoxWidth) {
+            if (line < boxWidth()) {
                 EXPECT_EQ(boxPixel(line, 3), clLime);
             }
         }
         // The cell's last pixel lies clear of the lines.
-        const int right = std::min(row.cellLeft + row.zoom - 1, kBoxWidth - 1);
-        const int bottom = std::min(row.cellTop + row.zoom - 1, kBoxHeight - 1);
+        const int right = std::min(row.cellLeft + row.zoom - 1, boxWidth() - 1);
+        const int bottom = std::min(row.cellTop + row.zoom - 1, boxHeight() - 1);
         if (row.zoom > 1) {
             EXPECT_EQ(boxPixel(right, bottom), patternColor(at.x(), at.y()));
         }
