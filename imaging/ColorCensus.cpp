@@ -6,9 +6,9 @@
 #include "imaging/ColorRows.h"
 #include "imaging/ColorScratch.h"
 #include "imaging/ColorTable.h"
-#include "imaging/CpuDispatch.h"
 #include "imaging/PixelsInRun.h"
 #include "imaging/Workers.h"
+#include "platform/image/CpuDispatch.h"
 #include "platform/image/HugePages.h"
 #include "platform/image/PixelWord.h"
 #include "platform/image/ZeroedPages.h"
@@ -434,7 +434,6 @@ std::vector<TColorCount> bandCensus(const TBitmap& bitmap, Workers workers, Colo
 // first of them at colors[first]: each colour's place is the number of those met before it,
 // told by a bit for each position, set for the positions where a colour was met first.
 // `marks` is all clear, with a word for each 64 positions, and `before` as long.
-GORVIK_WITH_POPCNT
 void placeInScanOrder(const std::vector<RunCensus>& runs, const ColorTable<std::uint8_t>& low,
                       std::uint64_t from, std::uint64_t to, std::size_t first,
                       std::vector<std::uint64_t>& marks, std::vector<std::uint32_t>& before,

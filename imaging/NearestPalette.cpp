@@ -4,7 +4,7 @@
 
 #include "imaging/ColorRows.h"
 #include "imaging/ColorScratch.h"
-#include "imaging/CpuDispatch.h"
+#include "platform/image/CpuDispatch.h"
 #include "imaging/PerceptualColor.h"
 #include "imaging/Workers.h"
 #include "platform/image/PixelWord.h"

@@ -3,7 +3,7 @@
 #include "imaging/PixelsInRun.h"
 
 #include "imaging/ColorTable.h"
-#include "imaging/CpuDispatch.h"
+#include "platform/image/CpuDispatch.h"
 
 #include <array>
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/BgrRow.h"
 
+#include "platform/image/CpuDispatch.h"
 #include "platform/image/PixelWord.h"
 
 #include <QtEndian>
@@ -45,13 +46,6 @@ __attribute__((target("ssse3"))) int ssse3Pixels(const uchar* source, int width,
     }
     return x;
 }
-
-// Asked once, as the program starts; the processor's features are looked up first, since the
-// order of start-up code across files is not fixed.
-const bool hasSsse3 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-}();
 #endif
 
 } // namespace
@@ -59,7 +53,7 @@ const bool hasSsse3 = [] {
 void bgrRowToRgbx(const uchar* source, int width, quint32* out) {
     int done = 0;
 #ifdef GORVIK_BGR_SSSE3
-    if (hasSsse3) done = ssse3Pixels(source, width, out);
+    if (ssse3Wanted()) done = ssse3Pixels(source, width, out);
 #endif
     scalarPixels(source, done, width, out);
 }

@@ -3,57 +3,32 @@
 #include "imaging/PixelsInRun.h"
 #include "support/CpuCodes.h"
 
-#include <QByteArray>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Sets or clears an environment variable for the guard's life.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, bool set)
-        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), before_(qgetenv(name)) {
-        if (set)
-            qputenv(name_, "1");
-        else
-            qunsetenv(name_);
-    }
-    ~ScopedVariable() {
-        if (wasSet_)
-            qputenv(name_, before_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    bool wasSet_;
-    QByteArray before_;
-};
-
-// GORVIK_BASELINE_CPU keeps a pass to the baseline code unless a choice is made, and a choice
-// holds whatever the variable says; a pass picks the code so decided.
-TEST(CpuDispatch, TheEnvironmentOrTheChoiceDecides) {
+// A choice decides whatever GORVIK_BASELINE_CPU says; with none, the variable as the process
+// found it (the suite runs once more with it set). A pass picks the code so decided, and the
+// row conversion keeps to its baseline code with every other kernel.
+TEST(CpuDispatch, TheChoiceOrTheEnvironmentDecides) {
+    const bool variableSet = qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");
     const struct {
         const char* name;
-        bool variableSet;
         std::optional<CpuCode> chosen;
-        bool avx2;
+        bool baseline;
     } cases[] = {
-        {"nothing set", false, std::nullopt, true},
-        {"the variable set", true, std::nullopt, false},
-        {"the variable set, AVX2 chosen", true, CpuCode::Avx2, true},
-        {"the baseline chosen", false, CpuCode::Baseline, false},
+        {"nothing chosen", std::nullopt, variableSet},
+        {"AVX2 chosen", CpuCode::Avx2, false},
+        {"the baseline chosen", CpuCode::Baseline, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScopedVariable variable("GORVIK_BASELINE_CPU", c.variableSet);
         const ScopedCpuCode chosen(c.chosen);
-        const bool avx2 = c.avx2 && processorHasAvx2();
+        EXPECT_EQ(baselineWanted(), c.baseline);
+        const bool avx2 = !c.baseline && processorHasAvx2();
         EXPECT_EQ(avx2Wanted(), avx2);
+        EXPECT_EQ(ssse3Wanted(), !c.baseline && cpuLevel().ssse3);
         const CpuCode expected = avx2 ? CpuCode::Avx2 : CpuCode::Baseline;
         const PicksOf picks(expected);
         pixelsInRunHere();

@@ -2,24 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-// Marks a function to be compiled twice, for the baseline processor and for one with the POPCNT
-// instruction, the one to run picked when the program starts: for the baseline, std::popcount
-// is a call into the compiler's library, a loop over the bits. The pick needs the system
-// loader's indirect functions, which only the Linux build has; elsewhere, and in the sanitizer
-// builds, the baseline alone.
+// The one CPU dispatch: the processor's level found once, the code every kernel runs (the BMP
+// reader's row conversion, the census pick, the nearest search) decided by it, by
+// GORVIK_BASELINE_CPU and by the tests' one override, chooseCpuCode.
 #include <QtGlobal>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
-
-// (ThreadSanitizer is not set up yet when the loader runs the pick, which then crashes.)
-#if defined(Q_OS_LINUX) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&      \
-    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define GORVIK_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
-#else
-#define GORVIK_WITH_POPCNT
-#endif
 
 // The code a pass over many pixels runs: the baseline processor's, or code compiled for AVX2.
 enum class CpuCode { Baseline, Avx2 };
@@ -36,13 +26,32 @@ inline constexpr bool kAvx2CodeBuilt = true;
 inline constexpr bool kAvx2CodeBuilt = false;
 #endif
 
-inline bool processorHasAvx2() {
+// The processor's level, found once, the first time it is asked (the order of start-up code
+// across files is not fixed, so not before): its vector units, and whether GORVIK_BASELINE_CPU
+// was set in the environment then, which keeps every kernel to its baseline code as on a
+// processor without them.
+struct CpuLevel {
+    bool ssse3 = false;
+    bool avx2 = false;
+    bool baselineAsked = false;
+};
+
+inline const CpuLevel& cpuLevel() {
+    static const CpuLevel level = [] {
+        CpuLevel found;
 #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+        __builtin_cpu_init();
+        found.ssse3 = __builtin_cpu_supports("ssse3") != 0;
+        found.avx2 = __builtin_cpu_supports("avx2") != 0;
 #endif
+        found.baselineAsked = qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");
+        return found;
+    }();
+    return level;
+}
+
+inline bool processorHasAvx2() {
+    return cpuLevel().avx2;
 }
 
 namespace cpudispatch {
@@ -52,20 +61,30 @@ inline std::atomic<int> chosen{-1};
 inline std::array<std::atomic<std::int64_t>, 2> picks{};
 } // namespace cpudispatch
 
-// Whether code compiled for AVX2 is to run: the build has it (kAvx2CodeBuilt), the processor has
-// it, and GORVIK_BASELINE_CPU is not
-// set in the environment, which keeps to the baseline code as on a processor without it; or, once
-// chooseCpuCode has chosen, the code chosen where the processor can run it. Asked once for a pass
-// over many pixels, not for each.
-inline bool avx2Wanted() {
-    if (!kAvx2CodeBuilt) return false;
+// Whether the kernels keep to their baseline code: as chooseCpuCode chose, or with no choice as
+// the environment said (cpuLevel).
+inline bool baselineWanted() {
     const int chosen = cpudispatch::chosen.load(std::memory_order_relaxed);
-    if (chosen >= 0) return chosen == static_cast<int>(CpuCode::Avx2) && processorHasAvx2();
-    return processorHasAvx2() && !qEnvironmentVariableIsSet("GORVIK_BASELINE_CPU");
+    if (chosen >= 0) return chosen == static_cast<int>(CpuCode::Baseline);
+    return cpuLevel().baselineAsked;
+}
+
+// Whether code compiled for AVX2 is to run (the census pick, the nearest search): the build has
+// it (kAvx2CodeBuilt), the processor has it and the baseline is not wanted. Asked once for a
+// pass over many pixels, not for each.
+inline bool avx2Wanted() {
+    return kAvx2CodeBuilt && processorHasAvx2() && !baselineWanted();
+}
+
+// Whether SSSE3 code is to run (the BMP reader's row conversion): the processor has it and the
+// baseline is not wanted.
+inline bool ssse3Wanted() {
+    return cpuLevel().ssse3 && !baselineWanted();
 }
 
 // Chooses the code to run whatever the environment says, or with none, leaves it to the
-// environment again; returns the choice it replaces. The tests compare the two codes with it.
+// environment again; returns the choice it replaces. The tests compare the two codes with it,
+// the one override they have.
 inline std::optional<CpuCode> chooseCpuCode(std::optional<CpuCode> code) {
     const int before = cpudispatch::chosen.exchange(code ? static_cast<int>(*code) : -1);
     return before < 0 ? std::nullopt : std::optional(static_cast<CpuCode>(before));
