@@ -4,9 +4,9 @@
 
 #include "imaging/ColorRows.h"
 #include "imaging/ColorScratch.h"
-#include "platform/image/CpuDispatch.h"
 #include "imaging/PerceptualColor.h"
 #include "imaging/Workers.h"
+#include "platform/image/CpuDispatch.h"
 #include "platform/image/PixelWord.h"
 
 #include <QtGlobal>
