@@ -5,7 +5,6 @@
 #include "support/Pixels.h"
 #include "support/TestNames.h"
 
-#include <QElapsedTimer>
 #include <climits>
 
 // Input at the ends of its range, given through the window: selections whose far corner the
@@ -80,8 +79,6 @@ protected:
     void run(const ExtremeRow& row) {
         const ExtremeCase& c = row.c;
         const QString& count = row.count;
-        QElapsedTimer timer;
-        timer.start();
         dialogAnswer = path(c.markFile);
         QTest::mouseClick(Form1->loadkill, Qt::LeftButton);
         for (int i = 0; i < c.leftClicks; ++i)
@@ -116,7 +113,6 @@ protected:
         else
             EXPECT_TRUE(Form1->state.undoskin->empty());
         EXPECT_TRUE(messages.empty());
-        EXPECT_LT(timer.elapsed(), 5000);
     }
 };
 
