@@ -11,6 +11,7 @@
 #include "imaging/ColorScratch.h"
 #include "imaging/EightBitSkin.h"
 #include "imaging/Workers.h"
+#include "platform/image/ImageMemory.h"
 #include "platform/image/OperatingSystem.h"
 #include "platform/image/SafeSave.h"
 #include "platform/image/Version.h"
@@ -114,9 +115,10 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
     CoreShare cores(usableCpuCount(), parallel, total);
     // Each worker takes the next job not yet taken; the lines come in the order jobs end.
     std::atomic<int> next = 0, written = 0;
-    // Each job thread keeps its tables and its workers' threads from one job to the next, and
-    // ends those threads itself before it ends.
+    // Each job thread keeps its tables, its images' memory and its workers' threads from one job
+    // to the next, and ends those threads itself before it ends.
     auto work = [&] {
+        const TKeptImageMemory keptImages;
         ColorScratch scratch;
         WorkerSet workerSet(startThread);
         for (int index = next++; index < total; index = next++) {

@@ -7,7 +7,12 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,9 +40,71 @@ TImageMemoryRefusal::~TImageMemoryRefusal() {
     refusedFrom = previous_;
 }
 
-#ifdef Q_OS_LINUX
-#include <cstdlib>
+// The blocks a thread's TKeptImageMemory keeps, shared with the images made from them: an image
+// freed after the keeper ended gives its block back to the system.
+struct TKeptImageMemory::Blocks {
+    // One more block than the largest skin, its 8-bit copy and a converted copy need.
+    static constexpr std::size_t kMostKept = 4;
 
+    std::mutex guard;
+    bool open = true;
+    std::vector<std::pair<void*, std::size_t>> kept; // a block's memory and its bytes
+
+    // The smallest kept block of at least `bytes` bytes, taken out, or {nullptr, 0} once every
+    // kept block has gone back to the system.
+    std::pair<void*, std::size_t> take(std::size_t bytes) {
+        const std::lock_guard lock(guard);
+        auto best = kept.end();
+        for (auto block = kept.begin(); block != kept.end(); ++block)
+            if (block->second >= bytes && (best == kept.end() || block->second < best->second))
+                best = block;
+        if (best == kept.end()) {
+            for (const auto& block : kept)
+                std::free(block.first);
+            kept.clear();
+            return {nullptr, 0};
+        }
+        const std::pair<void*, std::size_t> taken = *best;
+        kept.erase(best);
+        return taken;
+    }
+
+    void giveBack(void* memory, std::size_t bytes) {
+        {
+            const std::lock_guard lock(guard);
+            if (open && kept.size() < kMostKept) {
+                kept.emplace_back(memory, bytes);
+                return;
+            }
+        }
+        std::free(memory);
+    }
+
+    void close() {
+        const std::lock_guard lock(guard);
+        open = false;
+        for (const auto& block : kept)
+            std::free(block.first);
+        kept.clear();
+    }
+};
+
+namespace {
+
+// The keeper living on this thread, if one does.
+thread_local std::shared_ptr<TKeptImageMemory::Blocks> threadBlocks;
+
+} // namespace
+
+TKeptImageMemory::TKeptImageMemory()
+    : blocks_(std::make_shared<Blocks>()), previous_(std::exchange(threadBlocks, blocks_)) {}
+
+TKeptImageMemory::~TKeptImageMemory() {
+    threadBlocks = std::move(previous_);
+    blocks_->close();
+}
+
+#ifdef Q_OS_LINUX
 namespace {
 
 // An image that holds one whole huge page saves 512 faults on it: a 1024 x 1024 skin's 4 MiB
@@ -48,6 +115,18 @@ void releaseMemory(void* memory) {
     std::free(memory);
 }
 
+// A block of a keeper's, held by an image.
+struct HeldBlock {
+    void* memory;
+    std::size_t bytes;
+    std::shared_ptr<TKeptImageMemory::Blocks> keeper;
+};
+
+void releaseHeld(void* held) {
+    const std::unique_ptr<HeldBlock> block(static_cast<HeldBlock*>(held));
+    block->keeper->giveBack(block->memory, block->bytes);
+}
+
 // The memory of the image in huge pages, or nothing where it is small or cannot be had.
 QImage newHugePageImage(int width, int height, QImage::Format format) {
     if (width <= 0 || height <= 0) return {};
@@ -55,12 +134,26 @@ QImage newHugePageImage(int width, int height, QImage::Format format) {
     if (rowBytes > std::numeric_limits<qsizetype>::max() / height) return {};
     const qsizetype bytes = rowBytes * height;
     if (bytes < kSmallestHugeImage) return {};
-    void* memory = nullptr;
-    if (::posix_memalign(&memory, kHugePageBytes, static_cast<std::size_t>(bytes)) != 0) return {};
-    preferHugePages(memory, static_cast<std::size_t>(bytes));
-    QImage image(static_cast<uchar*>(memory), width, height, rowBytes, format, releaseMemory,
-                 memory);
-    if (image.isNull()) std::free(memory);
+    const std::shared_ptr<TKeptImageMemory::Blocks>& keeper = threadBlocks;
+    auto [memory, blockBytes] =
+        keeper ? keeper->take(static_cast<std::size_t>(bytes)) : std::pair<void*, std::size_t>{};
+    if (!memory) {
+        if (::posix_memalign(&memory, kHugePageBytes, static_cast<std::size_t>(bytes)) != 0)
+            return {};
+        blockBytes = static_cast<std::size_t>(bytes);
+        preferHugePages(memory, blockBytes);
+    }
+    auto* held = keeper ? new (std::nothrow) HeldBlock{memory, blockBytes, keeper} : nullptr;
+    QImage image = held ? QImage(static_cast<uchar*>(memory), width, height, rowBytes, format,
+                                 releaseHeld, held)
+                        : QImage(static_cast<uchar*>(memory), width, height, rowBytes, format,
+                                 releaseMemory, memory);
+    if (image.isNull()) {
+        if (held)
+            releaseHeld(held);
+        else
+            std::free(memory);
+    }
     return image;
 }
 

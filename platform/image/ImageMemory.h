@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 
 // A new image of the given size and layout, null when the memory cannot be had, its pixels not
 // yet set. A large image's memory is asked for in huge pages where the system offers them: a
@@ -22,4 +23,25 @@ public:
 
 private:
     qsizetype previous_;
+};
+
+// While one lives on a thread, the memory of every large image newImage made there is kept
+// when the image is freed (on any thread), and the thread's next large image takes the
+// smallest kept block it fits in: a thread that saves one skin after another pays its fresh
+// pages (their zeroing by the system, and the search for free huge pages) once instead of for
+// every skin. An image that fits none gives every kept block back first, so the thread holds
+// no more than its largest images at once did. Its end gives back what is kept; images still
+// alive then go back to the system when freed.
+class TKeptImageMemory {
+public:
+    TKeptImageMemory();
+    ~TKeptImageMemory();
+    TKeptImageMemory(const TKeptImageMemory&) = delete;
+    TKeptImageMemory& operator=(const TKeptImageMemory&) = delete;
+
+    struct Blocks;
+
+private:
+    std::shared_ptr<Blocks> blocks_;
+    std::shared_ptr<Blocks> previous_;
 };

@@ -3,6 +3,7 @@
 #include "platform/image/ImageMemory.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -36,5 +37,36 @@ TEST(ImageMemory, NewImagesAreLaidOutAsQtsOwnAndCopiedByValue) {
         EXPECT_EQ(copy.constScanLine(c.height - 1)[copy.bytesPerLine() - 1], 1);
     }
 }
+
+#ifdef Q_OS_LINUX
+// A thread's keeper hands a freed image's memory to the next image of that thread that fits it,
+// wherever the image was freed; an image too large gets fresh memory, another thread's images
+// never get kept memory, and an image that outlives its keeper is still freed (the sanitizer
+// build finds a block freed twice or lost).
+TEST(ImageMemory, AKeeperHandsFreedMemoryToTheNextImageThatFits) {
+    constexpr auto kFormat = QImage::Format_RGBX8888;
+    QImage outlives;
+    {
+        const TKeptImageMemory keeper;
+        const uchar* memory = nullptr;
+        {
+            const QImage first = newImage(2048, 1024, kFormat); // 8 MiB
+            memory = first.constBits();
+        }
+        QImage same = newImage(2048, 1024, kFormat);
+        EXPECT_EQ(same.constBits(), memory);
+        std::thread([freed = std::move(same)] {}).join(); // freed on another thread
+        std::thread([&] { EXPECT_NE(newImage(1024, 1024, kFormat).constBits(), memory); }).join();
+        const QImage smaller = newImage(1024, 1024, kFormat);
+        EXPECT_EQ(smaller.constBits(), memory);
+        const QImage larger = newImage(4096, 1024, kFormat);
+        ASSERT_FALSE(larger.isNull());
+        EXPECT_NE(larger.constBits(), memory);
+        outlives = newImage(1024, 1024, kFormat);
+        ASSERT_FALSE(outlives.isNull());
+    }
+    outlives.fill(0);
+}
+#endif
 
 } // namespace
