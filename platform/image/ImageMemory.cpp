@@ -91,16 +91,17 @@ struct TKeptImageMemory::Blocks {
 
 namespace {
 
-// The keeper living on this thread, if one does.
-thread_local std::shared_ptr<TKeptImageMemory::Blocks> threadBlocks;
+// The blocks of the keeper living on this thread, if one does; a plain pointer, which a thread
+// ends without running any code for it.
+thread_local const std::shared_ptr<TKeptImageMemory::Blocks>* threadBlocks = nullptr;
 
 } // namespace
 
 TKeptImageMemory::TKeptImageMemory()
-    : blocks_(std::make_shared<Blocks>()), previous_(std::exchange(threadBlocks, blocks_)) {}
+    : blocks_(std::make_shared<Blocks>()), previous_(std::exchange(threadBlocks, &blocks_)) {}
 
 TKeptImageMemory::~TKeptImageMemory() {
-    threadBlocks = std::move(previous_);
+    threadBlocks = previous_;
     blocks_->close();
 }
 
@@ -134,7 +135,8 @@ QImage newHugePageImage(int width, int height, QImage::Format format) {
     if (rowBytes > std::numeric_limits<qsizetype>::max() / height) return {};
     const qsizetype bytes = rowBytes * height;
     if (bytes < kSmallestHugeImage) return {};
-    const std::shared_ptr<TKeptImageMemory::Blocks>& keeper = threadBlocks;
+    const std::shared_ptr<TKeptImageMemory::Blocks> none;
+    const std::shared_ptr<TKeptImageMemory::Blocks>& keeper = threadBlocks ? *threadBlocks : none;
     auto [memory, blockBytes] =
         keeper ? keeper->take(static_cast<std::size_t>(bytes)) : std::pair<void*, std::size_t>{};
     if (!memory) {

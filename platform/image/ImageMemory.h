@@ -43,5 +43,5 @@ public:
 
 private:
     std::shared_ptr<Blocks> blocks_;
-    std::shared_ptr<Blocks> previous_;
+    const std::shared_ptr<Blocks>* previous_; // the blocks of a keeper this one stands in for
 };
