@@ -7,7 +7,7 @@
 // the jobs file.
 
 #include "imaging/EightBitSkin.h"
-#include "imaging/MarkBrightness.h"
+#include "imaging/marks/MarkBrightness.h"
 #include "platform/image/Color.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/Report.h"
 
-#include "imaging/ExactShare.h"
+#include "imaging/palette/ExactShare.h"
 
 #include <QDir>
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "batch/RunJob.h"
 
 #include "imaging/EightBitSkin.h"
-#include "imaging/MarkBrightness.h"
-#include "imaging/PaintingChecks.h"
-#include "imaging/RankedPalette.h"
 #include "imaging/Workers.h"
+#include "imaging/marks/MarkBrightness.h"
+#include "imaging/marks/PaintingChecks.h"
+#include "imaging/palette/RankedPalette.h"
 #include "platform/image/Errors.h"
 #include "platform/image/SafeSave.h"
 

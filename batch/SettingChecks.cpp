@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/SettingChecks.h"
 
-#include "imaging/PaintingChecks.h"
+#include "imaging/marks/PaintingChecks.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Errors.h"
 

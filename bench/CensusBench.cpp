@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "GeneratedSkins.h"
-#include "imaging/ColorCensus.h"
 #include "imaging/Workers.h"
-#include "imaging/pal.h"
+#include "imaging/census/detail/ColorCensus.h"
+#include "imaging/census/pal.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -5,9 +5,9 @@
 // the least work on the same threads that counts every colour, or maps every pixel through a
 // table, without the order and the searches that the program's results need.
 #include "GeneratedSkins.h"
-#include "imaging/ColorTable.h"
 #include "imaging/Workers.h"
-#include "imaging/pal.h"
+#include "imaging/census/ColorTable.h"
+#include "imaging/census/pal.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BenchDesktop.h"
 #include "GeneratedSkins.h"
-#include "imaging/MarkBrightness.h"
-#include "imaging/PaintingRun.h"
+#include "imaging/marks/MarkBrightness.h"
+#include "imaging/marks/PaintingRun.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>

@@ -18,8 +18,8 @@
 //                                         told): the median time and the page faults of each
 #include "GeneratedSkins.h"
 #include "imaging/EightBitSkin.h"
-#include "imaging/PaintingRun.h"
 #include "imaging/Workers.h"
+#include "imaging/marks/PaintingRun.h"
 #include "platform/image/Errors.h"
 
 #include <QElapsedTimer>

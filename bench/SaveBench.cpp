@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "BenchDesktop.h"
 #include "GeneratedSkins.h"
-#include "imaging/NearestPalette.h"
-#include "imaging/PerceptualPalette.h"
-#include "imaging/RankedPalette.h"
 #include "imaging/Workers.h"
+#include "imaging/nearest/NearestPalette.h"
+#include "imaging/palette/PerceptualPalette.h"
+#include "imaging/palette/RankedPalette.h"
 #include "platform/desktop/Application.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"

@@ -9,10 +9,10 @@
 // the skin's own colours where it has no more than 256, otherwise 256 distinct entries, the
 // painted pixels exact and (on the sample) each pixel at an entry nearest it perceptually.
 #include "imaging/EightBitSkin.h"
-#include "imaging/PaintingRun.h"
-#include "imaging/PerceptualColor.h"
-#include "imaging/RankedPalette.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
+#include "imaging/marks/PaintingRun.h"
+#include "imaging/palette/PerceptualColor.h"
+#include "imaging/palette/RankedPalette.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Errors.h"
 

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/EightBitSkin.h"
 
-#include "imaging/ExactShare.h"
-#include "imaging/NearestPalette.h"
-#include "imaging/PerceptualPalette.h"
-#include "imaging/RankedPalette.h"
+#include "imaging/nearest/NearestPalette.h"
+#include "imaging/palette/ExactShare.h"
+#include "imaging/palette/PerceptualPalette.h"
+#include "imaging/palette/RankedPalette.h"
 #include "platform/image/Errors.h"
 
 #include <QDir>

@@ -7,9 +7,9 @@
 // batch tool both save through saveEightBitSkin; the window puts its status texts and palette
 // window around it.
 
-#include "imaging/PaintedColors.h"
 #include "imaging/Workers.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
+#include "imaging/marks/PaintedColors.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Errors.h"
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
 #include "platform/image/Bitmap.h"
 
 #include <span>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/ZoomCells.h"
 
-#include "imaging/ColorRows.h"
+#include "imaging/census/ColorRows.h"
 #include "platform/image/Canvas.h"
 #include "platform/image/PixelWord.h"
 

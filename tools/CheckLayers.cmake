@@ -7,7 +7,10 @@
 # The layers: app reaches ui, ui reaches imaging and platform/desktop, and those two reach
 # platform/image; the fuzz targets reach what batch reaches, and the batch tool's readers. The
 # image layer, the imaging code, the batch tool and the fuzz targets use no Qt Widgets header,
-# so a program built on them runs without Qt Widgets.
+# so a program built on them runs without Qt Widgets. The imaging code is a folder a stage
+# (census/, palette/, nearest/, marks/; the save, the zoom and the swatches at its top): what
+# lies in a stage's detail/ folder is included by that stage alone (and by the tests and
+# benchmarks, which are not checked here).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -61,6 +64,13 @@ foreach(folder platform/image imaging platform/desktop ui app batch fuzz)
       endif()
       if(NOT reached STREQUAL "" AND NOT reached IN_LIST allowed_${folder})
         string(APPEND faults "\n  ${shown}: ${line} (${folder} must not reach ${reached})")
+      endif()
+      if(header MATCHES "^imaging/([a-z]+)/detail/")
+        set(stage "imaging/${CMAKE_MATCH_1}/")
+        string(FIND "${shown}" "${stage}" within)
+        if(NOT within EQUAL 0)
+          string(APPEND faults "\n  ${shown}: ${line} (the detail of ${stage} is its own)")
+        endif()
       endif()
     endforeach()
   endforeach()

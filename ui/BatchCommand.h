@@ -4,8 +4,8 @@
 
 // The gorvik-batch command that paints the window's run on the window's skin.
 
-#include "imaging/MarkBrightness.h"
-#include "imaging/PaintingRun.h"
+#include "imaging/marks/MarkBrightness.h"
+#include "imaging/marks/PaintingRun.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,8 @@
 // is owned here, so replacing one releases its predecessor at once, and a null pointer means
 // the image is absent.
 
-#include "imaging/PaintedColors.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
+#include "imaging/marks/PaintedColors.h"
 #include "platform/image/Bitmap.h"
 
 #include <QPoint>

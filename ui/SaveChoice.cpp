@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "ui/SaveChoice.h"
 
-#include "imaging/ExactShare.h"
-#include "imaging/RankedPalette.h"
 #include "imaging/Workers.h"
+#include "imaging/palette/ExactShare.h"
+#include "imaging/palette/RankedPalette.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -5,8 +5,8 @@
 // The save dialog's palette choice and what its note says of the skin.
 
 #include "imaging/EightBitSkin.h"
-#include "imaging/PaintedColors.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
+#include "imaging/marks/PaintedColors.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/EightBitSkin.h"
-#include "imaging/PaintingRun.h"
+#include "imaging/marks/PaintingRun.h"
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/MarkBrightness.h"
+#include "imaging/marks/MarkBrightness.h"
 #include "platform/desktop/ScreenFit.h"
 #include "ui/Unit1.h"
 

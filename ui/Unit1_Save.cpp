@@ -5,9 +5,9 @@
 // The palette window's census and the save as a 256-colour bitmap.
 
 #include "imaging/EightBitSkin.h"
-#include "imaging/PaintingChecks.h"
 #include "imaging/SwatchPicture.h"
 #include "imaging/Workers.h"
+#include "imaging/marks/PaintingChecks.h"
 #include "platform/desktop/Application.h"
 #include "platform/image/Errors.h"
 #include "ui/SaveChoice.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/ColorCensus.h"
-#include "imaging/ColorScratch.h"
-#include "imaging/pal.h"
+#include "imaging/census/ColorScratch.h"
+#include "imaging/census/detail/ColorCensus.h"
+#include "imaging/census/pal.h"
 
 #include <algorithm>
 #include <functional>

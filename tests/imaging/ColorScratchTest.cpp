@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/ColorScratch.h"
+#include "imaging/census/ColorScratch.h"
 
-#include "imaging/ColorCensus.h"
-#include "imaging/NearestPalette.h"
-#include "imaging/RankedPalette.h"
-#include "imaging/pal.h"
+#include "imaging/census/detail/ColorCensus.h"
+#include "imaging/census/pal.h"
+#include "imaging/nearest/NearestPalette.h"
+#include "imaging/palette/RankedPalette.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/ColorsByCell.h"
+#include "imaging/nearest/ColorsByCell.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PixelsInRun.h"
+#include "imaging/census/detail/PixelsInRun.h"
 #include "support/CpuCodes.h"
 
 #include <QtGlobal>

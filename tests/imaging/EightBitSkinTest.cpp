@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/EightBitSkin.h"
 
-#include "imaging/RankedPalette.h"
+#include "imaging/palette/RankedPalette.h"
 #include "support/Pixels.h"
 
 #include <QTemporaryDir>

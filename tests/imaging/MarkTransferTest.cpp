@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/MarkTransfer.h"
+#include "imaging/marks/detail/MarkTransfer.h"
 
 #include "support/Pixels.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/NearestPalette.h"
+#include "imaging/nearest/NearestPalette.h"
 
-#include "imaging/PerceptualColor.h"
+#include "imaging/palette/PerceptualColor.h"
 #include "support/CpuCodes.h"
 
 #include <QList>

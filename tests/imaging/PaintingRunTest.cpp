@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PaintingRun.h"
+#include "imaging/marks/PaintingRun.h"
 
 #include "support/Pixels.h"
 

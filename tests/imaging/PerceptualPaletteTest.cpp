@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PerceptualPalette.h"
+#include "imaging/palette/PerceptualPalette.h"
 
 #include "ColourDifference.h"
 #include "imaging/EightBitSkin.h"
-#include "imaging/PerceptualColor.h"
-#include "imaging/RankedPalette.h"
+#include "imaging/palette/PerceptualColor.h"
+#include "imaging/palette/RankedPalette.h"
 #include "support/Pixels.h"
 
 #include <array>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/MarkBrightness.h"
-#include "imaging/MarkTransfer.h"
-#include "imaging/NearestPalette.h"
 #include "imaging/SwatchPicture.h"
 #include "imaging/ZoomCells.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
+#include "imaging/marks/MarkBrightness.h"
+#include "imaging/marks/detail/MarkTransfer.h"
+#include "imaging/nearest/NearestPalette.h"
 #include "platform/image/Canvas.h"
 #include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "ShownSkinFixture.h"
-#include "imaging/MarkTransfer.h"
+#include "imaging/marks/detail/MarkTransfer.h"
 #include "support/Pixels.h"
 #include "support/TestNames.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
-#include "imaging/MarkBrightness.h"
+#include "imaging/marks/MarkBrightness.h"
 #include "support/BmpFiles.h"
 #include "support/Pixels.h"
 

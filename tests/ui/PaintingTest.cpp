@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
-#include "imaging/MarkTransfer.h"
+#include "imaging/marks/detail/MarkTransfer.h"
 #include "platform/image/ImageMemory.h"
 #include "support/BmpFiles.h"
 #include "support/Pixels.h"

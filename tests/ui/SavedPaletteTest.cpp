@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
-#include "imaging/PerceptualColor.h"
-#include "imaging/RankedPalette.h"
+#include "imaging/palette/PerceptualColor.h"
+#include "imaging/palette/RankedPalette.h"
 #include "support/BmpFiles.h"
 #include "support/Pixels.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/ExactShare.h"
+#include "imaging/palette/ExactShare.h"
 
-#include "imaging/RankedPalette.h"
+#include "imaging/palette/RankedPalette.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/SelectionRanking.h"
+#include "imaging/census/detail/SelectionRanking.h"
 
 #include "imaging/Workers.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PaintingChecks.h"
+#include "imaging/marks/PaintingChecks.h"
 
 #include "platform/image/IntegerConversion.h"
 

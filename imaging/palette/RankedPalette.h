@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "imaging/PaintedColors.h"
 #include "imaging/Workers.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
+#include "imaging/marks/PaintedColors.h"
 #include "platform/image/Color.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/MarkLayout.h"
+#include "imaging/marks/detail/MarkLayout.h"
 
 #include <algorithm>
 

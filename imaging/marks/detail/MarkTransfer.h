@@ -4,7 +4,7 @@
 
 // Copying one kill mark onto the skin, pixel by pixel.
 
-#include "imaging/PaintedColors.h"
+#include "imaging/marks/PaintedColors.h"
 #include "platform/image/Bitmap.h"
 
 // How the mark is turned or flipped on its way to the skin.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PixelsInRun.h"
+#include "imaging/census/detail/PixelsInRun.h"
 
-#include "imaging/ColorTable.h"
+#include "imaging/census/ColorTable.h"
 #include "platform/image/CpuDispatch.h"
 
 #include <array>

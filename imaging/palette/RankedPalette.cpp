@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/RankedPalette.h"
+#include "imaging/palette/RankedPalette.h"
 
 #include "imaging/Workers.h"
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PerceptualPalette.h"
+#include "imaging/palette/PerceptualPalette.h"
 
-#include "imaging/ColorsByCell.h"
-#include "imaging/PerceptualColor.h"
-#include "imaging/RankedPalette.h"
 #include "imaging/Workers.h"
+#include "imaging/nearest/ColorsByCell.h"
+#include "imaging/palette/PerceptualColor.h"
+#include "imaging/palette/RankedPalette.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/NearestPalette.h"
+#include "imaging/nearest/NearestPalette.h"
 
-#include "imaging/ColorRows.h"
-#include "imaging/ColorScratch.h"
-#include "imaging/PerceptualColor.h"
 #include "imaging/Workers.h"
+#include "imaging/census/ColorRows.h"
+#include "imaging/census/ColorScratch.h"
+#include "imaging/palette/PerceptualColor.h"
 #include "platform/image/CpuDispatch.h"
 #include "platform/image/PixelWord.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/MarkTransfer.h"
+#include "imaging/marks/detail/MarkTransfer.h"
 
-#include "imaging/ColorRows.h"
+#include "imaging/census/ColorRows.h"
 #include "platform/image/PixelWord.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PaintingRun.h"
+#include "imaging/marks/PaintingRun.h"
 
-#include "imaging/MarkLayout.h"
+#include "imaging/marks/detail/MarkLayout.h"
 
 bool markFitsSelection(const TBitmap& mark, const PaintingRun& run) {
     // A mark without pixels is refused too: the layout needs a width to divide by.

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "imaging/ColorBits.h"
+#include "imaging/census/ColorBits.h"
 #include "platform/image/Color.h"
 #include "platform/image/PixelWord.h"
 

@@ -6,8 +6,8 @@
 // ranking, which the saves' palettes and the palette window are made from. It holds no window:
 // the palette window that shows the census as swatches is ui/palette.h.
 
-#include "imaging/CountsOfCounts.h"
 #include "imaging/Workers.h"
+#include "imaging/census/detail/CountsOfCounts.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "imaging/ColorTable.h"
+#include "imaging/census/ColorTable.h"
 #include "platform/image/HugePages.h"
 
 #include <cstdint>

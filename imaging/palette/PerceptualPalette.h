@@ -7,10 +7,10 @@
 // (weathering, soft camouflage, gradients) it keeps the picture far closer; the painted colours
 // stay exact either way.
 
-#include "imaging/NearestPalette.h"
-#include "imaging/PaintedColors.h"
 #include "imaging/Workers.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
+#include "imaging/marks/PaintedColors.h"
+#include "imaging/nearest/NearestPalette.h"
 #include "platform/image/Color.h"
 
 #include <memory>

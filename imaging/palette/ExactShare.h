@@ -5,7 +5,7 @@
 // How much of a skin a palette keeps exactly: the figure that the window's save dialog and
 // gorvik-batch's lines give for the frequency palette.
 
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
 #include "platform/image/Color.h"
 
 #include <cstdint>

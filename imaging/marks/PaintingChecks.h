@@ -5,7 +5,7 @@
 // The checks before a painting run and a save, with the messages the user reads when one
 // fails. The window and the batch tool check the same way and say the same.
 
-#include "imaging/PaintingRun.h"
+#include "imaging/marks/PaintingRun.h"
 
 #include <QString>
 #include <cstdint>

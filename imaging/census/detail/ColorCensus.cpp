@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/ColorCensus.h"
+#include "imaging/census/detail/ColorCensus.h"
 
-#include "imaging/ColorBits.h"
-#include "imaging/ColorRows.h"
-#include "imaging/ColorScratch.h"
-#include "imaging/ColorTable.h"
-#include "imaging/PixelsInRun.h"
 #include "imaging/Workers.h"
+#include "imaging/census/ColorBits.h"
+#include "imaging/census/ColorRows.h"
+#include "imaging/census/ColorScratch.h"
+#include "imaging/census/ColorTable.h"
+#include "imaging/census/detail/PixelsInRun.h"
 #include "platform/image/CpuDispatch.h"
 #include "platform/image/HugePages.h"
 #include "platform/image/PixelWord.h"

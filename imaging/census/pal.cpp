@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
 
-#include "imaging/ColorCensus.h"
-#include "imaging/SelectionRanking.h"
 #include "imaging/Workers.h"
+#include "imaging/census/detail/ColorCensus.h"
+#include "imaging/census/detail/SelectionRanking.h"
 #include "platform/image/HugePages.h"
 
 #include <algorithm>

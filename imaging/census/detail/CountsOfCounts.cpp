@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/CountsOfCounts.h"
+#include "imaging/census/detail/CountsOfCounts.h"
 
 #include <algorithm>
 #include <functional>

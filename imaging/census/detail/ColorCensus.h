@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/Workers.h"
-#include "imaging/pal.h"
+#include "imaging/census/pal.h"
 #include "platform/image/Bitmap.h"
 
 #include <vector>

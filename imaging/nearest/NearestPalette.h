@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "imaging/ColorTable.h"
-#include "imaging/ColorsByCell.h"
-#include "imaging/pal.h"
+#include "imaging/census/ColorTable.h"
+#include "imaging/census/pal.h"
+#include "imaging/nearest/ColorsByCell.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Color.h"
 #include "platform/image/PixelWord.h"

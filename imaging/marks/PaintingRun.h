@@ -5,8 +5,8 @@
 // A painting run: a number of kill marks laid out in rows inside a selection of the skin and
 // painted onto it. The window, the batch tool and the fuzz target all paint through here.
 
-#include "imaging/MarkTransfer.h"
-#include "imaging/PaintedColors.h"
+#include "imaging/marks/PaintedColors.h"
+#include "imaging/marks/detail/MarkTransfer.h"
 #include "platform/image/Bitmap.h"
 
 #include <cstdint>

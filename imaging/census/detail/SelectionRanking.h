@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "imaging/CountsOfCounts.h"
-#include "imaging/pal.h"
+#include "imaging/census/detail/CountsOfCounts.h"
+#include "imaging/census/pal.h"
 
 #include <cstddef>
 #include <span>

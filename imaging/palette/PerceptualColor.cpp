@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "imaging/PerceptualColor.h"
+#include "imaging/palette/PerceptualColor.h"
 
 #include <algorithm>
 #include <array>
