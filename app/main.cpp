@@ -3,8 +3,8 @@
 #include "platform/desktop/Application.h"
 #include "platform/desktop/ParentConsole.h"
 #include "platform/desktop/WindowStart.h"
-#include "platform/image/FileSizeLimit.h"
-#include "platform/image/OperatingSystem.h"
+#include "platform/system/FileSizeLimit.h"
+#include "platform/system/OperatingSystem.h"
 #include "ui/Unit1.h"
 #include "ui/palette.h"
 

@@ -12,9 +12,9 @@
 #include "imaging/Workers.h"
 #include "imaging/census/ColorScratch.h"
 #include "platform/image/ImageMemory.h"
-#include "platform/image/OperatingSystem.h"
-#include "platform/image/SafeSave.h"
-#include "platform/image/Version.h"
+#include "platform/system/OperatingSystem.h"
+#include "platform/system/SafeSave.h"
+#include "platform/system/Version.h"
 
 #include <QDir>
 #include <QFileInfo>

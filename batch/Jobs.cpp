@@ -4,10 +4,10 @@
 
 #include "batch/JobsFile.h"
 #include "imaging/EightBitSkin.h"
-#include "platform/image/Errors.h"
-#include "platform/image/OperatingSystem.h"
-#include "platform/image/RegularFile.h"
-#include "platform/image/SafeSave.h"
+#include "platform/system/Errors.h"
+#include "platform/system/OperatingSystem.h"
+#include "platform/system/RegularFile.h"
+#include "platform/system/SafeSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "imaging/Workers.h"
 #include "platform/image/BmpCodec.h"
-#include "platform/image/RegularFile.h"
+#include "platform/system/RegularFile.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "imaging/marks/MarkBrightness.h"
 #include "imaging/marks/PaintingChecks.h"
 #include "imaging/palette/RankedPalette.h"
-#include "platform/image/Errors.h"
-#include "platform/image/SafeSave.h"
+#include "platform/system/Errors.h"
+#include "platform/system/SafeSave.h"
 
 #include <QDir>
 #include <QElapsedTimer>

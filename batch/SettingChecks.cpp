@@ -4,7 +4,7 @@
 
 #include "imaging/marks/PaintingChecks.h"
 #include "platform/image/Bitmap.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QFileInfo>
 #include <limits>

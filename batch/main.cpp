@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "batch/Batch.h"
-#include "platform/image/FileSizeLimit.h"
+#include "platform/system/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QFile>

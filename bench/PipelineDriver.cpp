@@ -20,7 +20,7 @@
 #include "imaging/EightBitSkin.h"
 #include "imaging/Workers.h"
 #include "imaging/marks/PaintingRun.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

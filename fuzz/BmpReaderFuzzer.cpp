@@ -5,7 +5,7 @@
 // error out. A picture that is read must also come back the same after it is written out and
 // read again, and when read into an image of its size that held other pixels.
 #include "platform/image/BmpCodec.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QBuffer>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "imaging/palette/PerceptualColor.h"
 #include "imaging/palette/RankedPalette.h"
 #include "platform/image/Bitmap.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QBuffer>
 #include <algorithm>

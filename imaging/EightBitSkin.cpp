@@ -6,7 +6,7 @@
 #include "imaging/palette/ExactShare.h"
 #include "imaging/palette/PerceptualPalette.h"
 #include "imaging/palette/RankedPalette.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QDir>
 

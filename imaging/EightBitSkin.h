@@ -11,7 +11,7 @@
 #include "imaging/census/pal.h"
 #include "imaging/marks/PaintedColors.h"
 #include "platform/image/Bitmap.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "imaging/Workers.h"
 
 #include "platform/image/Bitmap.h"
-#include "platform/image/OperatingSystem.h"
+#include "platform/system/OperatingSystem.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/image/Threads.h"
+#include "platform/system/Threads.h"
 
 #include <cstdint>
 

@@ -5,7 +5,8 @@
 #   cmake -DSOURCE_DIR=<repository> -DWIDGETS_HEADERS=<Qt's QtWidgets include folder>
 #         -P tools/CheckLayers.cmake
 # The layers: app reaches ui, ui reaches imaging and platform/desktop, and those two reach
-# platform/image; the fuzz targets reach what batch reaches, and the batch tool's readers. The
+# platform/image, which reaches platform/system at the bottom (the system layer reaches no other
+# folder; every layer above reaches it too); the fuzz targets reach what batch reaches, and the batch tool's readers. The
 # image layer, the imaging code, the batch tool and the fuzz targets use no Qt Widgets header,
 # so a program built on them runs without Qt Widgets. The imaging code is a folder a stage
 # (census/, palette/, nearest/, marks/; the save, the zoom and the swatches at its top): what
@@ -31,17 +32,19 @@ if(widgets_header_count LESS 100)
 endif()
 
 # folder: the project folders its files may include from; "widgets" where Qt Widgets is allowed.
-set(allowed_platform/image "platform/image")
-set(allowed_imaging "imaging;platform/image")
-set(allowed_platform/desktop "platform/desktop;platform/image;widgets")
-set(allowed_ui "ui;platform/desktop;imaging;platform/image;widgets")
-set(allowed_app "app;ui;platform/desktop;imaging;platform/image;widgets")
-set(allowed_batch "batch;imaging;platform/image")
-set(allowed_fuzz "batch;imaging;platform/image;tests")
-set(project_folders app ui platform/desktop imaging platform/image batch fuzz tests bench)
+set(allowed_platform/system "platform/system")
+set(allowed_platform/image "platform/image;platform/system")
+set(allowed_imaging "imaging;platform/image;platform/system")
+set(allowed_platform/desktop "platform/desktop;platform/image;platform/system;widgets")
+set(allowed_ui "ui;platform/desktop;imaging;platform/image;platform/system;widgets")
+set(allowed_app "app;ui;platform/desktop;imaging;platform/image;platform/system;widgets")
+set(allowed_batch "batch;imaging;platform/image;platform/system")
+set(allowed_fuzz "batch;imaging;platform/image;platform/system;tests")
+set(project_folders app ui platform/desktop imaging platform/image platform/system batch fuzz
+    tests bench)
 
 set(faults "")
-foreach(folder platform/image imaging platform/desktop ui app batch fuzz)
+foreach(folder platform/system platform/image imaging platform/desktop ui app batch fuzz)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
   foreach(source ${sources})
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/MenuAccessKeys.h"
-#include "platform/image/Version.h"
+#include "platform/system/Version.h"
 #include "ui/Unit1.h"
 
 #include <QAction>

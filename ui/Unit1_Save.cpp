@@ -9,7 +9,7 @@
 #include "imaging/Workers.h"
 #include "imaging/marks/PaintingChecks.h"
 #include "platform/desktop/Application.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 #include "ui/SaveChoice.h"
 #include "ui/palette.h"
 

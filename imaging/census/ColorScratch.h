@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/census/ColorTable.h"
-#include "platform/image/HugePages.h"
+#include "platform/system/HugePages.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/image/ZeroedPages.h"
+#include "platform/system/ZeroedPages.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "imaging/Workers.h"
 #include "imaging/census/detail/ColorCensus.h"
 #include "imaging/census/detail/SelectionRanking.h"
-#include "platform/image/HugePages.h"
+#include "platform/system/HugePages.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "imaging/census/ColorRows.h"
 #include "imaging/census/ColorScratch.h"
 #include "imaging/palette/PerceptualColor.h"
-#include "platform/image/CpuDispatch.h"
 #include "platform/image/PixelWord.h"
+#include "platform/system/CpuDispatch.h"
 
 #include <QtGlobal>
 #ifdef __SSE2__

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
 
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include "platform/desktop/StandardPlaces.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpCodec.h"
-#include "platform/image/RegularFile.h"
+#include "platform/system/RegularFile.h"
 
 #include <QComboBox>
 #include <QFileDialog>

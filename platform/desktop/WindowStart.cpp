@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/WindowStart.h"
 
-#include "platform/image/Version.h"
+#include "platform/system/Version.h"
 
 #include <QList>
 #include <algorithm>

@@ -7,7 +7,7 @@
 // refused thread well: it aborts without a display, and it waits for good on a thread it could
 // not start.
 
-#include "platform/image/Threads.h"
+#include "platform/system/Threads.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/BgrRow.h"
 
-#include "platform/image/CpuDispatch.h"
 #include "platform/image/PixelWord.h"
+#include "platform/system/CpuDispatch.h"
 
 #include <QtEndian>
 #include <cstddef>

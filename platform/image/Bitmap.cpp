@@ -3,11 +3,11 @@
 #include "platform/image/Bitmap.h"
 
 #include "platform/image/BmpCodec.h"
-#include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
 #include "platform/image/PixelWord.h"
-#include "platform/image/RegularFile.h"
-#include "platform/image/SafeSave.h"
+#include "platform/system/Errors.h"
+#include "platform/system/RegularFile.h"
+#include "platform/system/SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>

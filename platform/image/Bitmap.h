@@ -5,7 +5,7 @@
 #include "platform/image/Canvas.h"
 #include "platform/image/Color.h"
 #include "platform/image/PixelFormat.h"
-#include "platform/image/SafeSave.h"
+#include "platform/system/SafeSave.h"
 
 #include <QIODevice>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "platform/image/BmpHeaders.h"
 
 #include "platform/image/BmpCodec.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "platform/image/BmpCodec.h"
 #include "platform/image/BmpHeaders.h"
 #include "platform/image/BmpRle.h"
-#include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
-#include "platform/image/RegularFile.h"
-#include "platform/image/Threads.h"
+#include "platform/system/Errors.h"
+#include "platform/system/RegularFile.h"
+#include "platform/system/Threads.h"
 
 #include <QBuffer>
 #include <QColor>

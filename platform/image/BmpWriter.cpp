@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/image/BmpCodec.h"
 #include "platform/image/BmpHeaders.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QByteArray>
 #include <QtEndian>

@@ -3,7 +3,7 @@
 #include "platform/image/ImageMemory.h"
 
 #include "platform/image/BmpHeaders.h"
-#include "platform/image/HugePages.h"
+#include "platform/system/HugePages.h"
 
 #include <QtGlobal>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "BatchProgram.h"
 #include "batch/Batch.h"
 #include "platform/image/Bitmap.h"
-#include "platform/image/OperatingSystem.h"
+#include "platform/system/OperatingSystem.h"
 #include "support/BmpFiles.h"
 
 #include <QDir>

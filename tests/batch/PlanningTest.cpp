@@ -3,7 +3,7 @@
 #include "batch/Jobs.h"
 #include "batch/JobsFile.h"
 #include "batch/ParallelJobs.h"
-#include "platform/image/OperatingSystem.h"
+#include "platform/system/OperatingSystem.h"
 #include "support/BmpFiles.h"
 
 #include <QTemporaryDir>

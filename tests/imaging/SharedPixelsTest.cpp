@@ -7,8 +7,8 @@
 #include "imaging/marks/detail/MarkTransfer.h"
 #include "imaging/nearest/NearestPalette.h"
 #include "platform/image/Canvas.h"
-#include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
+#include "platform/system/Errors.h"
 #include "support/Pixels.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/Workers.h"
 
-#include "platform/image/OperatingSystem.h"
+#include "platform/system/OperatingSystem.h"
 
 #include <QtGlobal>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/image/CpuDispatch.h"
+#include "platform/system/CpuDispatch.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #pragma once
 
-#include "platform/image/FileObserver.h"
+#include "platform/system/FileObserver.h"
 
 #include <functional>
 

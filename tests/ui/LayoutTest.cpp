@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
-#include "platform/image/Version.h"
+#include "platform/system/Version.h"
 
 #include <QAbstractButton>
 #include <QAction>

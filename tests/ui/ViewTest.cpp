@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 #include "support/BmpFiles.h"
 #include "support/Pixels.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/desktop/Desktop.h"
 #include "platform/image/Bitmap.h"
-#include "platform/image/Errors.h"
-#include "platform/image/RegularFile.h"
+#include "platform/system/Errors.h"
+#include "platform/system/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>

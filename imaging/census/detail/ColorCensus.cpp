@@ -8,10 +8,10 @@
 #include "imaging/census/ColorScratch.h"
 #include "imaging/census/ColorTable.h"
 #include "imaging/census/detail/PixelsInRun.h"
-#include "platform/image/CpuDispatch.h"
-#include "platform/image/HugePages.h"
 #include "platform/image/PixelWord.h"
-#include "platform/image/ZeroedPages.h"
+#include "platform/system/CpuDispatch.h"
+#include "platform/system/HugePages.h"
+#include "platform/system/ZeroedPages.h"
 
 #include <algorithm>
 #include <bit>

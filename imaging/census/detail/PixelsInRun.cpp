@@ -3,7 +3,7 @@
 #include "imaging/census/detail/PixelsInRun.h"
 
 #include "imaging/census/ColorTable.h"
-#include "platform/image/CpuDispatch.h"
+#include "platform/system/CpuDispatch.h"
 
 #include <array>
 

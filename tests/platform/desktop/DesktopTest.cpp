@@ -6,7 +6,7 @@
 #include "platform/desktop/StandardPlaces.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpHeaders.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 #include "support/BmpBuilder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedFiles.h"

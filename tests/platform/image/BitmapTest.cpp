@@ -3,8 +3,8 @@
 #include "platform/image/Bitmap.h"
 
 #include "platform/image/BmpHeaders.h"
-#include "platform/image/Errors.h"
 #include "platform/image/ImageMemory.h"
+#include "platform/system/Errors.h"
 #include "support/BmpBuilder.h"
 #include "support/ScriptedFiles.h"
 

@@ -5,7 +5,7 @@
 // every file of the conformance suite cut at many lengths and with bytes of its headers and
 // colour table overwritten.
 #include "platform/image/BmpCodec.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 #include "support/TestData.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // with every pixel defined. Files that show the same picture must decode to the same colours.
 
 #include "platform/image/BmpCodec.h"
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 #include "support/TestData.h"
 
 #include <QDir>

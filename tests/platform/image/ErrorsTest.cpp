@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <functional>
 #include <gtest/gtest.h>

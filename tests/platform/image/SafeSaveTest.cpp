@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/SafeSave.h"
+#include "platform/system/SafeSave.h"
 
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 #include "support/ScriptedFiles.h"
 
 #include <QDir>

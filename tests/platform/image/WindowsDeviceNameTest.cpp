@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/WindowsDeviceName.h"
+#include "platform/system/WindowsDeviceName.h"
 
 #include <gtest/gtest.h>
 

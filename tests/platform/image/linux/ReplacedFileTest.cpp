@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/SafeSave.h"
+#include "platform/system/SafeSave.h"
 
 #include <QFile>
 #include <QTemporaryDir>

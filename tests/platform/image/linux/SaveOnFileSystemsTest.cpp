@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/Errors.h"
-#include "platform/image/SafeSave.h"
+#include "platform/system/Errors.h"
+#include "platform/system/SafeSave.h"
 #include "support/ScriptedFiles.h"
 #include "support/TestDisk.h"
 

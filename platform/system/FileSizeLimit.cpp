@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/FileSizeLimit.h"
+#include "platform/system/FileSizeLimit.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/OperatingSystem.h"
+#include "platform/system/OperatingSystem.h"
 
 #include <QDir>
 #include <QFile>

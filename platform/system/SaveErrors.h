@@ -5,7 +5,7 @@
 // The two messages of a failed save: the file could not be made (nothing was written), or
 // writing it failed.
 
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 inline EPlatformError cannotCreate(const QString& fileName, const QString& reason) {
     return EPlatformError(

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/Threads.h"
+#include "platform/system/Threads.h"
 
 #include <atomic>
 #include <condition_variable>

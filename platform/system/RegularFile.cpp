@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/RegularFile.h"
+#include "platform/system/RegularFile.h"
 
-#include "platform/image/Errors.h"
-#include "platform/image/FileObserver.h"
-#include "platform/image/WindowsDeviceName.h"
+#include "platform/system/Errors.h"
+#include "platform/system/FileObserver.h"
+#include "platform/system/WindowsDeviceName.h"
 
 #include <cerrno>
 #include <fcntl.h>

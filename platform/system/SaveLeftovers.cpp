@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/SaveLeftovers.h"
+#include "platform/system/SaveLeftovers.h"
 
-#include "platform/image/SafeSave.h"
+#include "platform/system/SafeSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/InPlaceSave.h"
+#include "platform/system/InPlaceSave.h"
 
-#include "platform/image/RegularFile.h"
-#include "platform/image/SaveErrors.h"
-#include "platform/image/SystemFile.h"
+#include "platform/system/RegularFile.h"
+#include "platform/system/SaveErrors.h"
+#include "platform/system/SystemFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/ZeroedPages.h"
+#include "platform/system/ZeroedPages.h"
 
-#include "platform/image/Errors.h"
+#include "platform/system/Errors.h"
 
 #include <QtGlobal>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/HugePages.h"
+#include "platform/system/HugePages.h"
 
 #include <QtGlobal>
 #include <cstdint>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/SafeSave.h"
+#include "platform/system/SafeSave.h"
 
-#include "platform/image/Errors.h"
-#include "platform/image/FileObserver.h"
-#include "platform/image/InPlaceSave.h"
-#include "platform/image/RegularFile.h"
-#include "platform/image/SaveErrors.h"
-#include "platform/image/SaveLeftovers.h"
-#include "platform/image/SystemFile.h"
+#include "platform/system/Errors.h"
+#include "platform/system/FileObserver.h"
+#include "platform/system/InPlaceSave.h"
+#include "platform/system/RegularFile.h"
+#include "platform/system/SaveErrors.h"
+#include "platform/system/SaveLeftovers.h"
+#include "platform/system/SystemFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/image/SystemFile.h"
+#include "platform/system/SystemFile.h"
 
-#include "platform/image/FileObserver.h"
+#include "platform/system/FileObserver.h"
 
 #include <algorithm>
 #include <cerrno>
