@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
 #include "platform/desktop/ParentConsole.h"
+#include "platform/desktop/UserDesktop.h"
 #include "platform/desktop/WindowStart.h"
 #include "platform/system/FileSizeLimit.h"
 #include "platform/system/OperatingSystem.h"

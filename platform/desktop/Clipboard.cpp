@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/UserDesktop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

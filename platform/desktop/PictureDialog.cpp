@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/Application.h"
-#include "platform/desktop/Desktop.h"
 #include "platform/desktop/DialogChoice.h"
 #include "platform/desktop/StandardPlaces.h"
+#include "platform/desktop/UserDesktop.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/system/RegularFile.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/desktop/CursorShape.h"
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/UserDesktop.h"
 
 #include <QCursor>
 #include <QGuiApplication>

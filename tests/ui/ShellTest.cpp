@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "FormFixture.h"
+#include "platform/desktop/UserDesktop.h"
 #include "support/BmpFiles.h"
 
 #include <QAction>

@@ -6,6 +6,7 @@
 // and removes the leftovers of killed saves, and the shell's own open call.
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/UserDesktop.h"
 #include "platform/image/Bitmap.h"
 #include "platform/system/Errors.h"
 #include "platform/system/RegularFile.h"

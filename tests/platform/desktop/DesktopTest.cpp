@@ -4,6 +4,7 @@
 
 #include "platform/desktop/Application.h"
 #include "platform/desktop/StandardPlaces.h"
+#include "platform/desktop/UserDesktop.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/BmpHeaders.h"
 #include "platform/system/Errors.h"
