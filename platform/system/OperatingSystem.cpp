@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/system/OperatingSystem.h"
 
+#include "platform/system/WindowsDeviceName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +91,8 @@ std::optional<QString> systemFolderOf(const QString& path) {
          {QStringLiteral("/dev"), QStringLiteral("/proc"), QStringLiteral("/sys")})
         if (resolved == folder || resolved.startsWith(folder + QLatin1Char('/'))) return folder;
 #else
-    Q_UNUSED(path);
+    // Windows opens a reserved name (NUL, CON, COM1, ...) as the device in any folder.
+    if (isWindowsDeviceName(path)) return QStringLiteral("the device namespace");
 #endif
     return std::nullopt;
 }

@@ -31,8 +31,9 @@ std::optional<QString> fileIdentity(const QString& path);
 
 // The folder of the system's own objects (devices, processes, the kernel's tables) that `path`
 // lies in once every link of the part of it that exists is followed: "/dev", "/proc" or
-// "/sys"; nothing for any other path, and on Windows, whose device names are refused by name.
-// A file written there is no file: /dev/stdout, a disk, a setting of the kernel.
+// "/sys"; on Windows "the device namespace" for a name Windows opens as a device (NUL, CON,
+// "\\.\..."); nothing for any other path. A file written there is no file: /dev/stdout, a
+// disk, a setting of the kernel, the console.
 std::optional<QString> systemFolderOf(const QString& path);
 
 // Whether names that differ in case alone name one file, as on Windows.

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "platform/system/WindowsDeviceName.h"
 
+#include "platform/system/OperatingSystem.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +47,27 @@ TEST(WindowsDeviceName, ReservedNamesInAnyFolderCaseAndExtensionAreDevices) {
     };
     for (const auto& [name, device] : cases)
         EXPECT_EQ(isWindowsDeviceName(QString::fromUtf8(name)), device) << name;
+}
+
+// An output among the system's own objects is named by the place it lies in, on each system as
+// it names its devices.
+TEST(SystemFolder, OutputsAmongTheSystemsObjectsAreNamed) {
+    const std::pair<const char*, const char*> cases[] = {
+#ifdef Q_OS_WIN
+        {"NUL.bmp", "the device namespace"},
+        {R"(C:\skins\con.bmp)", "the device namespace"},
+        {R"(\\.\PhysicalDrive0)", "the device namespace"},
+        {R"(C:\skins\alpha.bmp)", nullptr},
+        {"nullish.bmp", nullptr},
+#else
+        {"/dev/null", "/dev"}, {"/dev/stdout.bmp", "/dev"}, {"/proc/self/fd/1", "/proc"},
+        {"/sys", "/sys"},      {"/tmp/NUL.bmp", nullptr},   {"/devices/skin.bmp", nullptr},
+#endif
+    };
+    for (const auto& [path, folder] : cases) {
+        const std::optional<QString> found = systemFolderOf(QString::fromUtf8(path));
+        EXPECT_EQ(found.value_or(QString()).toStdString(), folder ? folder : "") << path;
+    }
 }
 
 } // namespace
