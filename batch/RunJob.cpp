@@ -104,6 +104,7 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         how.scratch = &scratch;
         how.existing = existing;
         how.readBack = false; // the skin is not used after its save
+        how.countExact = true;
         // The census of a skin of millions of colours holds hundreds of megabytes, which take
         // longer to give back to the system than the file takes to write: they go meanwhile.
         std::jthread freeing;

@@ -22,7 +22,7 @@ SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const Pain
     SavedSkin saved;
     saved.indexed =
         eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade, how.kind);
-    if (how.kind == PaletteKind::Frequent)
+    if (how.countExact && how.kind == PaletteKind::Frequent)
         saved.exactPixels = pixelsHeldExactly(census, saved.indexed.palette());
     if (how.pixelsCopied) how.pixelsCopied();
     saved.indexed.saveToFile(fileName, how.existing, how.observer);

@@ -40,6 +40,9 @@ struct EightBitSave {
     // The skin becomes what the file holds, read back from it (the window, whose user works on
     // the saved colours from then on); otherwise the skin is left as painted.
     bool readBack = true;
+    // The frequency palette's exact share is counted (gorvik-batch reports it; the window's
+    // save dialog counted it already, so its save asks for no walk of the census).
+    bool countExact = false;
     std::function<void()> paletteMade; // runs once the palette is made, before the pixels are
                                        // copied (the window tells the user there)
     // Runs once the pixels are copied, before the file is written; the save reads the census no
@@ -49,8 +52,8 @@ struct EightBitSave {
 };
 
 // What a save wrote, as one result: the palette with the skin's pixels as indices into it (the
-// 8-bit bitmap, the file's picture where it was read back), and for the frequency palette the
-// pixels of the skin that the palette holds exactly (pixelsHeldExactly).
+// 8-bit bitmap, the file's picture where it was read back), and for the frequency palette, when
+// asked (`countExact`), the pixels of the skin that the palette holds exactly (pixelsHeldExactly).
 struct SavedSkin {
     TBitmap indexed;
     std::optional<std::int64_t> exactPixels;

@@ -74,11 +74,14 @@ TEST(EightBitSave, TheFileHoldsThePaletteReturnedAndTheSkinIsReadBackWhereAsked)
         const QString file = folder.filePath(QStringLiteral("saved.bmp"));
         EightBitSave how;
         how.readBack = readBack;
+        how.countExact = !readBack; // as gorvik-batch asks, which reads nothing back
         const SavedSkin result = saveEightBitSkin(skin, census, PaintedColors(), file, how);
         const std::vector<TColor> palette = result.palette();
 
         EXPECT_EQ(palette, rankedPalette(census, PaintedColors())) << readBack;
-        EXPECT_EQ(result.exactPixels, std::optional<std::int64_t>(2 * 256)) << readBack;
+        EXPECT_EQ(result.exactPixels,
+                  readBack ? std::nullopt : std::optional<std::int64_t>(2 * 256))
+            << readBack;
         TBitmap saved;
         saved.loadFromFile(file);
         EXPECT_EQ(saved.pixelFormat(), TPixelFormat::pf8bit) << readBack;
