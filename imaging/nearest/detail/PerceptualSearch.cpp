@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/Workers.h"
-#include "imaging/palette/PerceptualColor.h"
 #include "imaging/nearest/NearestPalette.h"
+#include "imaging/palette/PerceptualColor.h"
 
 #include <algorithm>
 #include <atomic>
