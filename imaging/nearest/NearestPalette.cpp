@@ -10,6 +10,7 @@
 #include <cassert>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 using namespace colorcells;
 using namespace nearestcells;
@@ -18,9 +19,6 @@ namespace {
 
 TColor colorOf(TColor color) {
     return color;
-}
-TColor colorOf(const TColorCount& entry) {
-    return entry.color;
 }
 
 } // namespace
@@ -73,7 +71,7 @@ int NearestPalette::indexOf(TColor color) const {
 // `workers` threads share the cells, each writing the colours of its own cells only. A palette
 // without entries gives every colour index 0.
 void NearestPalette::findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
-                             Workers workers, const Places* places) const {
+                             Workers workers, const Place* places) const {
     if (x_.empty()) {
         for (int cell = 0; cell < kCells; ++cell)
             byCell.forEachColorOf(
@@ -114,30 +112,41 @@ std::vector<std::uint8_t> NearestPalette::indicesOf(const std::vector<TColor>& c
     return result;
 }
 
-NearestTable::NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors,
-                           Workers workers, const std::vector<std::array<std::int32_t, 3>>* places)
-    : byCell_(
-          colors, [](const TColorCount& entry) { return colorOf(entry); }, workers) {
+NearestTable::NearestTable(const NearestPalette& nearest, ColorsByCell byCell, Workers workers,
+                           const std::array<std::int32_t, 3>* places)
+    : byCell_(std::move(byCell)) {
     nearest.findAll(byCell_, found_, workers, places);
 }
 
-std::array<std::int64_t, 256> NearestTable::pixelsPerEntry(const std::vector<TColorCount>& colors) {
+// Each worker walks a run of cells: the slots of a cell's colours lie within a kibibyte.
+std::array<std::int64_t, 256> NearestTable::pixelsPerEntry(const std::int32_t* counts,
+                                                           Workers workers) {
+    workers.count = std::max(workers.count, 1);
+    std::vector<std::array<std::int64_t, 256>> parts(static_cast<std::size_t>(workers.count));
+    runWorkers(workers, [&](int worker) {
+        std::array<std::int64_t, 256>& pixels = parts[static_cast<std::size_t>(worker)];
+        pixels.fill(0);
+        const int first = byCell_.firstCellOf(worker, workers.count);
+        const int end = byCell_.firstCellOf(worker + 1, workers.count);
+        const std::int32_t* count = counts + byCell_.colorsBefore[static_cast<std::size_t>(first)];
+        for (int cell = first; cell < end; ++cell)
+            byCell_.forEachColorOf(cell, [&](TColor color) { pixels[indexOf(color)] += *count++; });
+    });
     std::array<std::int64_t, 256> pixels{};
-    for (const TColorCount& entry : colors)
-        pixels[indexOf(entry.color)] += entry.count;
+    for (const std::array<std::int64_t, 256>& part : parts)
+        for (std::size_t e = 0; e < pixels.size(); ++e)
+            pixels[e] += part[e];
     return pixels;
 }
 
-void NearestTable::renumber(const std::array<std::uint8_t, 256>& newIndex,
-                            const std::vector<TColorCount>& colors, Workers workers) {
-    // The census's colours are distinct: each worker writes slots of its own.
-    const auto size = static_cast<std::int64_t>(colors.size());
+void NearestTable::renumber(const std::array<std::uint8_t, 256>& newIndex, Workers workers) {
+    workers.count = std::max(workers.count, 1);
     runWorkers(workers, [&](int worker) {
-        for (std::int64_t i = size * worker / workers.count;
-             i < size * (worker + 1) / workers.count; ++i) {
-            std::uint8_t& index = found_[static_cast<std::uint32_t>(
-                colors[static_cast<std::size_t>(i)].color.value())];
-            index = newIndex[index];
-        }
+        const int end = byCell_.firstCellOf(worker + 1, workers.count);
+        for (int cell = byCell_.firstCellOf(worker, workers.count); cell < end; ++cell)
+            byCell_.forEachColorOf(cell, [&](TColor color) {
+                std::uint8_t& index = found_[static_cast<std::uint32_t>(color.value())];
+                index = newIndex[index];
+            });
     });
 }

@@ -53,18 +53,18 @@ private:
     };
 
     Point pointOf(TColor color) const;
-    using Places = std::vector<std::array<std::int32_t, 3>>;
+    using Place = std::array<std::int32_t, 3>;
     // Gives every colour of `byCell` the index of its nearest entry in `found`; `places` as for
     // NearestTable.
     void findAll(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found, Workers workers,
-                 const Places* places = nullptr) const;
+                 const Place* places = nullptr) const;
     // In RGB: gives every colour of each cell that `cellsHeld` (a word for each block of cells,
     // a bit for each cell) marks, or only those of `colorBits` (ColorsByCell::words) when given,
     // the index of its nearest entry in `found`.
     void findInRgb(const std::uint64_t* cellsHeld, const std::uint64_t* colorBits,
                    ColorTable<std::uint8_t>& found, Workers workers) const;
     void findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
-                        Workers workers, const Places* places) const;
+                        Workers workers, const Place* places) const;
 
     // In the perceptual space: gives each colour of `byCell` that is an entry that entry in
     // `found`, where an entry of a colour sharing its place may have been found.
@@ -81,21 +81,21 @@ private:
 // The nearest entry of every colour of a census, found together.
 class NearestTable {
 public:
-    // `places`, when given, are the places of the colours in the perceptual space in the order
-    // of ColorsByCell (cell by cell, each cell in the order of its bits), which the search
-    // then need not work out again.
-    NearestTable(const NearestPalette& nearest, const std::vector<TColorCount>& colors,
-                 Workers workers, const std::vector<std::array<std::int32_t, 3>>* places = nullptr);
+    // `byCell`: the census's colours. `places`, when given, are the places of the colours in the
+    // perceptual space in the order of ColorsByCell (cell by cell, each cell in the order of its
+    // bits), which the search then need not work out again.
+    NearestTable(const NearestPalette& nearest, ColorsByCell byCell, Workers workers,
+                 const std::array<std::int32_t, 3>* places = nullptr);
 
     // The index found for a colour of the census.
     std::uint8_t indexOf(TColor color) {
         return found_[colorBits(static_cast<std::uint32_t>(color.value()))];
     }
-    // The pixels each entry stands for: the counts of the colours it is the nearest entry of.
-    std::array<std::int64_t, 256> pixelsPerEntry(const std::vector<TColorCount>& colors);
+    // The pixels each entry stands for: the counts of the colours it is the nearest entry of,
+    // `counts` those of the census's colours in the order of ColorsByCell.
+    std::array<std::int64_t, 256> pixelsPerEntry(const std::int32_t* counts, Workers workers);
     // Entry i becomes entry newIndex[i].
-    void renumber(const std::array<std::uint8_t, 256>& newIndex,
-                  const std::vector<TColorCount>& colors, Workers workers);
+    void renumber(const std::array<std::uint8_t, 256>& newIndex, Workers workers);
 
 private:
     friend void copyThrough(const TBitmap& source, const NearestPalette& nearest,

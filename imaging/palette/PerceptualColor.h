@@ -8,6 +8,8 @@
 
 #include "platform/image/Color.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // A colour's place: lightness and the two opponent axes, kPerceptualUnits to one unit of the
@@ -21,6 +23,11 @@ constexpr int kPerceptualUnits = 64;
 
 // The place of a colour's red, green and blue (sRGB); the rest of the value is ignored.
 PerceptualColor perceptualOf(TColor color);
+
+// The places of many colours at once, as perceptualOf gives them, as {l, a, b}: several colours
+// at a time in the lanes of vectors, each lane doing perceptualOf's operations in its order.
+void perceptualPlacesOf(const TColor* colors, std::size_t count,
+                        std::array<std::int32_t, 3>* places);
 
 // The colour nearest to a place given in units (not necessarily whole): the place turned back
 // into sRGB, each channel rounded and held to 0..255.

@@ -27,12 +27,10 @@ constexpr int kMeansPasses = 5;
 constexpr std::int64_t kFewColoursPercent = 99;
 
 // Whether the frequency palette, the kept painted ranks and the first others, holds at least
-// kFewColoursPercent of the pixels exactly.
+// kFewColoursPercent of the census's `all` pixels exactly.
 bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
-                                    const std::vector<KeptPaintedColor>& kept) {
-    std::int64_t all = 0, held = 0;
-    for (const TColorCount& entry : census.colors)
-        all += entry.count;
+                                    const std::vector<KeptPaintedColor>& kept, std::int64_t all) {
+    std::int64_t held = 0;
     std::vector<std::int32_t> keptRanks; // of those among the first 256, in rank order
     for (const KeptPaintedColor& color : kept) {
         held += color.count;
@@ -90,7 +88,7 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
 
     const std::vector<KeptPaintedColor> kept = keptPaintedColors(census, painted, workers);
     const CensusByCell byCell(census.colors, workers);
-    std::vector<TColor> colors = frequencyPaletteHoldsNearlyAll(census, kept)
+    std::vector<TColor> colors = frequencyPaletteHoldsNearlyAll(census, kept, byCell.pixels)
                                      ? rankedPalette(census, painted, workers)
                                      : fittedColors(kept, byCell, workers);
     // Entries the median cut could not make are filled below.
@@ -102,9 +100,10 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
     // the rounds end, almost always after one.
     std::array<std::int64_t, 256> pixels{};
     for (;;) {
-        result.nearest = std::make_unique<NearestTable>(
-            NearestPalette(colors, ColorSpace::Perceptual), census.colors, workers, &byCell.place);
-        pixels = result.nearest->pixelsPerEntry(census.colors);
+        result.nearest =
+            std::make_unique<NearestTable>(NearestPalette(colors, ColorSpace::Perceptual),
+                                           byCell.byCell, workers, byCell.place.data());
+        pixels = result.nearest->pixelsPerEntry(byCell.count.data(), workers);
         std::vector<std::size_t> bad;
         std::vector<std::int32_t> seen;
         for (std::size_t e = 0; e < colors.size(); ++e) {
@@ -137,6 +136,6 @@ PerceptualPalette perceptualPalette(const Tmakepalette& census, const PaintedCol
         newIndex[byUse[k]] = static_cast<std::uint8_t>(k);
         result.colors[k] = colors[byUse[k]];
     }
-    result.nearest->renumber(newIndex, census.colors, workers);
+    result.nearest->renumber(newIndex, workers);
     return result;
 }

@@ -6,6 +6,7 @@
 #include "imaging/EightBitSkin.h"
 #include "imaging/palette/PerceptualColor.h"
 #include "imaging/palette/RankedPalette.h"
+#include "support/CpuCodes.h"
 #include "support/Pixels.h"
 
 #include <array>
@@ -71,6 +72,40 @@ TEST(PerceptualColor, PlacesFollowTheFormulas) {
                     ASSERT_LE(std::abs(units[axis] - exact[axis]), 0.5 + 1e-3)
                         << red << "," << green << "," << blue << " axis " << axis;
             }
+}
+
+// The places of many colours at once are perceptualOf's, on every code this processor runs:
+// colours of every part of the formulas (each channel's linear segment and its end, the
+// lightness's linear segment near black, the greys, the most saturated colours, the chroma's
+// last step), in groups of every length, as the lanes fill and leave a rest.
+TEST(PerceptualColor, PlacesOfManyAtOnceArePerceptualOfs) {
+    std::vector<TColor> colors;
+    const int edges[] = {0, 1, 2, 9, 10, 11, 12, 127, 128, 253, 254, 255};
+    for (const int red : edges)
+        for (const int green : edges)
+            for (const int blue : edges)
+                colors.push_back(TColor::fromRgb(red, green, blue));
+    for (int red = 0; red < 256; red += 5)
+        for (int green = 1; green < 256; green += 6)
+            for (int blue = 2; blue < 256; blue += 7)
+                colors.push_back(TColor::fromRgb(red, green, blue));
+    for (const CpuCode code : cpuCodesHere()) {
+        SCOPED_TRACE(nameOf(code));
+        const ScopedCpuCode chosen(code);
+        const PicksOf picks(code);
+        for (const std::size_t length : std::array<std::size_t, 7>{0, 1, 2, 3, 4, 6, 511}) {
+            std::vector<std::array<std::int32_t, 3>> places(colors.size());
+            for (std::size_t at = 0; at < colors.size(); at += length + 1)
+                perceptualPlacesOf(colors.data() + at, std::min(length + 1, colors.size() - at),
+                                   places.data() + at);
+            for (std::size_t i = 0; i < colors.size(); ++i) {
+                const PerceptualColor p = perceptualOf(colors[i]);
+                ASSERT_EQ(places[i], (std::array<std::int32_t, 3>{p.l, p.a, p.b}))
+                    << colors[i].value() << " in groups of " << length + 1;
+            }
+        }
+        EXPECT_TRUE(picks.taken());
+    }
 }
 
 std::int64_t distance(const PerceptualColor& a, const PerceptualColor& b) {

@@ -50,7 +50,7 @@ void widen(Box& box, const std::array<std::int32_t, 3>& point) {
 // worked out once, on entering the block.
 class NearestPalette::CellSearch {
 public:
-    CellSearch(const NearestPalette& palette, const ColorsByCell& byCell, const Places* known)
+    CellSearch(const NearestPalette& palette, const ColorsByCell& byCell, const Place* known)
         : byCell_(byCell), known_(known) {
         for (std::size_t e = 0; e < palette.x_.size(); ++e)
             entries_.push_back(
@@ -104,7 +104,7 @@ private:
                                                   static_cast<std::size_t>(inBlock)];
             byCell_.forEachColorOf(first + inBlock, [&](TColor color) {
                 if (known_) {
-                    places_.push_back((*known_)[at++]);
+                    places_.push_back(known_[at++]);
                 } else {
                     const PerceptualColor p = perceptualOf(color);
                     places_.push_back({p.l, p.a, p.b});
@@ -146,7 +146,7 @@ private:
     }
 
     const ColorsByCell& byCell_;
-    const Places* known_;
+    const Place* known_;
     std::vector<Entry> entries_, inBlock_, inCell_;
     int block_ = -1, cell_ = -1;
     // The places of the entered block's colours, cell by cell in the order of their bits, and the
@@ -157,7 +157,7 @@ private:
 };
 
 void NearestPalette::findPerceptual(const ColorsByCell& byCell, ColorTable<std::uint8_t>& found,
-                                    Workers workers, const Places* places) const {
+                                    Workers workers, const Place* places) const {
     std::atomic<int> nextBlock = 0;
     runWorkers(workers.withCount(std::max(workers.count, 1)), [&](int) {
         CellSearch search(*this, byCell, places);

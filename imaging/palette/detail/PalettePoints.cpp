@@ -13,6 +13,8 @@ namespace {
 
 // At most this many points go into the median cut and the k-means passes.
 constexpr std::size_t kMostPoints = std::size_t(1) << 18;
+// The colours whose places are worked out together.
+constexpr std::size_t kPlacesAtOnce = 512;
 
 // The place in cell order (ColorsByCell) of a colour of the set.
 std::size_t cellOrderOf(const ColorsByCell& byCell, TColor color) {
@@ -53,16 +55,40 @@ CensusByCell::CensusByCell(const std::vector<TColorCount>& colors, Workers worke
     : byCell(
           colors, [](const TColorCount& entry) { return entry.color; }, workers),
       count(colors.size()), place(colors.size()) {
-    // The colours are distinct: each worker writes places of its own.
+    // The colours are distinct: each worker writes counts of its own.
+    std::vector<std::int64_t> pixelsOf(static_cast<std::size_t>(workers.count));
     const auto size = static_cast<std::int64_t>(colors.size());
     runWorkers(workers, [&](int worker) {
+        std::int64_t sum = 0;
         for (std::int64_t i = size * worker / workers.count;
              i < size * (worker + 1) / workers.count; ++i) {
             const TColorCount& entry = colors[static_cast<std::size_t>(i)];
-            const std::size_t at = cellOrderOf(byCell, entry.color);
-            count[at] = entry.count;
-            place[at] = placeOf(entry.color);
+            count[cellOrderOf(byCell, entry.color)] = entry.count;
+            sum += entry.count;
         }
+        pixelsOf[static_cast<std::size_t>(worker)] = sum;
+    });
+    for (const std::int64_t sum : pixelsOf)
+        pixels += sum;
+    // The places in cell order, a run of cells to each worker, some hundreds of colours at once.
+    runWorkers(workers, [&](int worker) {
+        const int end = byCell.firstCellOf(worker + 1, workers.count);
+        std::array<TColor, kPlacesAtOnce> batch;
+        std::size_t inBatch = 0;
+        std::size_t at =
+            byCell
+                .colorsBefore[static_cast<std::size_t>(byCell.firstCellOf(worker, workers.count))];
+        const auto flush = [&] {
+            perceptualPlacesOf(batch.data(), inBatch, place.data() + at);
+            at += inBatch;
+            inBatch = 0;
+        };
+        for (int cell = byCell.firstCellOf(worker, workers.count); cell < end; ++cell)
+            byCell.forEachColorOf(cell, [&](TColor color) {
+                batch[inBatch++] = color;
+                if (inBatch == batch.size()) flush();
+            });
+        flush();
     });
 }
 

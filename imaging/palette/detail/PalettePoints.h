@@ -18,13 +18,15 @@
 namespace perceptual {
 
 // The census's colours laid out by cell, with the pixel count and the place of each colour in
-// cell order.
+// cell order, and the census's pixels in all.
 struct CensusByCell {
     CensusByCell(const std::vector<TColorCount>& colors, Workers workers);
 
     ColorsByCell byCell;
-    std::vector<std::int32_t> count;
-    std::vector<Place> place;
+    // Left unset at first, then filled by the workers, which so touch their fresh pages first.
+    std::vector<std::int32_t, UninitializedAllocator<std::int32_t>> count;
+    std::vector<Place, UninitializedAllocator<Place>> place;
+    std::int64_t pixels = 0;
 };
 
 // The points the palette is fitted to: each colour, or each group of neighbouring colours, at
