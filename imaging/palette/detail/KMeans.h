@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace perceptual {
@@ -45,20 +44,9 @@ public:
     const std::vector<Moments>& clusters() const { return clusters_; }
 
 private:
-    // The entries ordered by lightness, so that a search can stop once the lightness alone is
-    // farther than the best entry found.
-    struct Sorted {
-        Place place;
-        std::uint32_t entry;
-    };
-
+    // Each point to its nearest entry (of equally near ones, the first), and the sums of each
+    // entry's points.
     void assign();
-
-    // The nearest entry and its squared distance; of equally near entries, the first. The
-    // search starts from the distance to `guess`, the entry of the last pass, which most often
-    // is the nearest again and cuts the search short.
-    std::pair<std::size_t, std::int64_t> nearestEntry(const Place& place,
-                                                      std::uint32_t guess) const;
 
     // Each free entry to the mean of its points; one left without points to the point served
     // worst (the most pixels times the squared distance), each such point taken once.
@@ -71,8 +59,6 @@ private:
     std::vector<std::int64_t> distance_;
     std::vector<std::vector<Moments>> sums_;
     std::vector<Moments> clusters_;
-    std::vector<Sorted> sorted_;
-    bool assigned_ = false;
 };
 
 } // namespace perceptual
