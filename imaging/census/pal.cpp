@@ -108,3 +108,10 @@ void Tmakepalette::Census(const TBitmap& bitmap, Workers workers, ColorScratch* 
 void Tmakepalette::Rank() {
     ranked.assign(colors, workers_);
 }
+
+std::vector<std::size_t> positionsWhenTheirCountComes(const Tmakepalette& census,
+                                                      std::span<const std::size_t> followed,
+                                                      const Workers& workers) {
+    return positionsWhenTheirCountComes(std::span<const TColorCount>(census.colors), followed,
+                                        workers);
+}

@@ -129,3 +129,11 @@ private:
     // the census's set of threads may be gone by then.
     int workers_ = 1;
 };
+
+// Where each of the census's colours `followed` (indices into `colors`) stands in the ranking's
+// arrangement when it comes to the colour's count, that is once every colour of a greater count
+// has its place: the colours of one count rank in the order of these positions. Found without
+// arranging the ranking; the passes over all the colours are shared out to `workers`.
+std::vector<std::size_t> positionsWhenTheirCountComes(const Tmakepalette& census,
+                                                      std::span<const std::size_t> followed,
+                                                      const Workers& workers);

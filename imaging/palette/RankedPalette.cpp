@@ -50,25 +50,19 @@ std::vector<PaintedEntry> paintedInCensus(const std::vector<TColorCount>& colors
 // search.
 constexpr std::int32_t kMostTabledCount = 1 << 16;
 
-// Where the colours of one count stand in the ranking: the census's colours of a greater count
-// rank first, then those of this count.
-struct CountPlace {
-    std::size_t greater = 0;
-    std::size_t equal = 0;
-};
-
-// The place of each of `counts` (in increasing order, no two equal), in one look through the
-// census shared out to the workers.
-std::vector<CountPlace> placesOf(const std::vector<TColorCount>& colors,
-                                 const std::vector<std::int32_t>& counts, const Workers& workers) {
+// For each of `counts` (in increasing order, no two equal), the number of the census's
+// colours of a greater count, which rank before that count's; in one look through the census
+// shared out to the workers.
+std::vector<std::size_t> greaterThan(const std::vector<TColorCount>& colors,
+                                     const std::vector<std::int32_t>& counts,
+                                     const Workers& workers) {
     const Workers lookers = lookersFor(colors.size(), workers);
     const std::size_t kinds = counts.size();
-    // A colour's tally: 2 j when j of the counts are below its own and the next is not equal to
-    // it, 2 j + 1 when it is. Most colours have a few pixels: theirs is looked up in a table.
+    // A colour's tally: the number of the counts below its own. Most colours have a few
+    // pixels: theirs is looked up in a table.
     const auto tallyOf = [&](std::int32_t count) {
-        const auto below = static_cast<std::size_t>(
-            std::lower_bound(counts.begin(), counts.end(), count) - counts.begin());
-        return 2 * below + (below < kinds && counts[below] == count ? 1 : 0);
+        return static_cast<std::size_t>(std::lower_bound(counts.begin(), counts.end(), count) -
+                                        counts.begin());
     };
     const auto tabled = static_cast<std::size_t>(std::clamp(counts.back(), 0, kMostTabledCount));
     std::vector<std::uint16_t> tallyTable(tabled + 1);
@@ -78,7 +72,7 @@ std::vector<CountPlace> placesOf(const std::vector<TColorCount>& colors,
     runWorkers(lookers, [&](int w) {
         // Counted apart and handed over at the end: the workers' tallies are small enough to
         // share cache lines.
-        std::vector<std::size_t> mine(2 * kinds + 1);
+        std::vector<std::size_t> mine(kinds + 1);
         const std::size_t first =
             colors.size() * static_cast<std::size_t>(w) / static_cast<std::size_t>(lookers.count);
         const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) /
@@ -91,16 +85,14 @@ std::vector<CountPlace> placesOf(const std::vector<TColorCount>& colors,
         }
         tally[static_cast<std::size_t>(w)] = std::move(mine);
     });
-    std::vector<CountPlace> places(kinds);
-    std::size_t greater = 0;
+    std::vector<std::size_t> greater(kinds);
+    std::size_t above = 0;
     for (std::size_t j = kinds; j-- > 0;) {
-        for (const std::vector<std::size_t>& mine : tally) {
-            greater += mine[2 * j + 2] + (j + 1 < kinds ? mine[2 * j + 3] : 0);
-            places[j].equal += mine[2 * j + 1];
-        }
-        places[j].greater = greater;
+        for (const std::vector<std::size_t>& mine : tally)
+            above += mine[j + 1];
+        greater[j] = above;
     }
-    return places;
+    return greater;
 }
 
 // Puts painted colours of equal count ranked below the first 256 into rank order, the first
@@ -111,11 +103,10 @@ std::vector<CountPlace> placesOf(const std::vector<TColorCount>& colors,
 // colour of a greater count has its place. Those steps only move what stands in the places
 // they fill and the colours they pick: a colour of count k whose census index is at least the
 // number of colours of a greater count stands where the census put it. Where the painted
-// colours of a count all stand so, census order is rank order; otherwise the ranking is read
-// as far as that count's colours and the painted ones found among them.
-void rankEqualCounts(const Tmakepalette& census, const PaintedColors& painted,
-                     std::vector<PaintedEntry>& further, std::size_t wanted,
-                     const Workers& workers) {
+// colours of a count all stand so, census order is rank order; the others are followed
+// through the steps before their count (positionsWhenTheirCountComes).
+void rankEqualCounts(const Tmakepalette& census, std::vector<PaintedEntry>& further,
+                     std::size_t wanted, const Workers& workers) {
     const auto sameCount = [&](std::size_t i) {
         return std::find_if(further.begin() + static_cast<std::ptrdiff_t>(i), further.end(),
                             [&](const PaintedEntry& e) { return e.count != further[i].count; }) -
@@ -136,30 +127,26 @@ void rankEqualCounts(const Tmakepalette& census, const PaintedColors& painted,
     for (const Group& group : tied)
         counts.push_back(further[group.first].count);
     std::ranges::reverse(counts);
-    const std::vector<CountPlace> places = placesOf(census.colors, counts, workers);
+    const std::vector<std::size_t> greater = greaterThan(census.colors, counts, workers);
 
-    std::size_t through = 0;
-    std::vector<std::pair<Group, CountPlace>> unsettled;
-    for (std::size_t t = 0; t < tied.size(); ++t) {
-        const Group group = tied[t];
-        const CountPlace place = places[tied.size() - 1 - t];
-        const bool inCensusPlace =
-            std::all_of(further.begin() + static_cast<std::ptrdiff_t>(group.first),
-                        further.begin() + static_cast<std::ptrdiff_t>(group.end),
-                        [&](const PaintedEntry& e) { return e.index >= place.greater; });
-        if (inCensusPlace) continue;
-        unsettled.push_back({group, place});
-        through = std::max(through, place.greater + place.equal);
-    }
-    if (unsettled.empty()) return;
-    const std::span<const TColorCount> ranked = census.ranked.first(through);
-    for (const auto& [group, place] : unsettled) {
-        std::size_t next = group.first;
-        const std::size_t from =
-            std::max(place.greater, static_cast<std::size_t>(kRankedPaletteSize));
-        for (std::size_t r = from; r < place.greater + place.equal && next < group.end; ++r)
-            if (painted.contains(ranked[r].color)) further[next++].color = ranked[r].color;
-    }
+    std::vector<std::size_t> moved; // indices into `further`
+    for (std::size_t t = 0; t < tied.size(); ++t)
+        for (std::size_t i = tied[t].first; i < tied[t].end; ++i)
+            if (further[i].index < greater[tied.size() - 1 - t]) moved.push_back(i);
+    if (moved.empty()) return;
+    std::vector<std::size_t> followed;
+    followed.reserve(moved.size());
+    for (const std::size_t i : moved)
+        followed.push_back(further[i].index);
+    const std::vector<std::size_t> positions =
+        positionsWhenTheirCountComes(census, followed, workers);
+    // From here on `index` is each colour's position when its count comes.
+    for (std::size_t m = 0; m < moved.size(); ++m)
+        further[moved[m]].index = positions[m];
+    for (const Group& group : tied)
+        std::sort(further.begin() + static_cast<std::ptrdiff_t>(group.first),
+                  further.begin() + static_cast<std::ptrdiff_t>(group.end),
+                  [](const PaintedEntry& a, const PaintedEntry& b) { return a.index < b.index; });
 }
 
 } // namespace
@@ -189,7 +176,7 @@ std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
     });
     std::ranges::stable_sort(further, std::greater<>(), &PaintedEntry::count);
     const std::size_t wanted = keepable - kept.size();
-    rankEqualCounts(census, painted, further, wanted, workers);
+    rankEqualCounts(census, further, wanted, workers);
     for (std::size_t i = 0; i < further.size() && i < wanted; ++i)
         kept.push_back({further[i].color, further[i].count, -1});
     return kept;

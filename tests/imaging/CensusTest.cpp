@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/census/ColorScratch.h"
 #include "imaging/census/detail/ColorCensus.h"
+#include "imaging/census/detail/SelectionRanking.h"
 #include "imaging/census/pal.h"
 
 #include <algorithm>
@@ -107,7 +108,8 @@ TEST(Census, RankingIsThatOfTheSelectionSort) {
 // large areas has them.
 TEST(Census, RankingWithCountsFarApartIsThatOfTheSelectionSort) {
     std::mt19937 random(11);
-    const std::vector<std::int32_t> counts = {1, 2, 3, 70000, 65538, 65537, 65536, 1 << 24};
+    const std::vector<std::int32_t> counts = {1,     2,     3,     4097,  4098,
+                                              70000, 65538, 65537, 65536, 1 << 24};
     for (int round = 0; round < 10; ++round) {
         Tmakepalette census(TBitmap{}, 1);
         for (int i = 0; i < 2000; ++i) {
@@ -194,6 +196,57 @@ TEST(Census, RankingReadFarInOneStepIsTheStartOfTheWholeRanking) {
                     << greatest << ", " << workers << " workers, " << part;
             EXPECT_TRUE(std::ranges::equal(ranked.all(), expected))
                 << greatest << ", " << workers << " workers";
+        }
+    }
+}
+
+// Colours followed through the ranking's steps before their count: each stands where the
+// ranking, arranged as far as the colours of greater counts, puts it. Most colours of a count
+// stand before that count's first place, so the earlier steps move them, many of them more
+// than once (a phase's swaps form chains through its places); some counts are past the table
+// of counts the grouping deals through; one worker or several.
+TEST(Census, PositionsWhenTheirCountComesAreThoseOfTheArrangement) {
+    struct Case {
+        const char* name;
+        int greatest, workers;
+    };
+    const Case cases[] = {
+        {"counts of 1 to 9", 9, 1},
+        {"counts of 1 to 9, several workers", 9, 4},
+        {"counts up to 10000, several workers", 10000, 3},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(static_cast<unsigned>(c.greatest + c.workers));
+        std::vector<TColorCount> colors;
+        for (int i = 0; i < 300000; ++i) {
+            // Mostly small counts, as in a skin; now and then any up to the greatest.
+            const int most = i % 50 == 0 ? c.greatest : std::min(c.greatest, 6);
+            colors.push_back({TColor(i), std::uniform_int_distribution(1, most)(random)});
+        }
+        std::vector<std::size_t> followed;
+        for (int f = 0; f < 60; ++f)
+            followed.push_back(std::uniform_int_distribution<std::size_t>(0, 299999)(random));
+        followed.push_back(0);
+        std::ranges::sort(followed);
+        followed.erase(std::unique(followed.begin(), followed.end()), followed.end());
+        std::ranges::shuffle(followed, random);
+        Tmakepalette census(TBitmap{}, 1);
+        census.colors = colors;
+        const std::vector<std::size_t> positions =
+            positionsWhenTheirCountComes(census, followed, c.workers);
+
+        ASSERT_EQ(positions.size(), followed.size()) << c.name;
+        std::map<std::int32_t, std::vector<TColorCount>> arrangedBefore;
+        for (std::size_t f = 0; f < followed.size(); ++f) {
+            const TColorCount entry = colors[followed[f]];
+            auto [arranged, fresh] = arrangedBefore.try_emplace(entry.count, colors);
+            if (fresh) {
+                const auto greater = static_cast<std::size_t>(std::ranges::count_if(
+                    colors, [&](const TColorCount& e) { return e.count > entry.count; }));
+                arrangeFirst(arranged->second, greater);
+            }
+            EXPECT_EQ(arranged->second[positions[f]], entry)
+                << c.name << ": census index " << followed[f] << ", count " << entry.count;
         }
     }
 }

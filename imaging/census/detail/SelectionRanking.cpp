@@ -8,15 +8,30 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// Memory for numbers that are all written before they are read: a vector's resize leaves it
+// as the system gave it, so that the workers that fill it fault its pages in, not one thread
+// that first sets it to zero.
+template <class T> struct Unset : std::allocator<T> {
+    template <class U> struct rebind { using other = Unset<U>; };
+    Unset() = default;
+    template <class U> explicit Unset(const Unset<U>& /*other*/) {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Positions = std::vector<std::int32_t, Unset<std::int32_t>>;
+
 // The entries whose count is above the least, grouped by count from the greatest down, each
 // group in census order: `where` lists their census indices, and `phases` the counts with the
-// first place of their group (and the end of the last one). Each such entry's count field is
-// left holding ~(its index in `where`). The counts a little above the
+// first place of their group (and the end of the last one). The counts a little above the
 // least are dealt out through a table with one bucket per count; the few entries of counts
 // past it (each has more than that many pixels) are sorted.
 struct ByCount {
@@ -24,9 +39,12 @@ struct ByCount {
         std::int32_t count;
         std::size_t first;
     };
-    std::vector<std::int32_t> where;
+    Positions where;
     std::vector<Phase> phases;
 };
+
+// The tag of an entry that is not grouped.
+constexpr std::size_t kNotGrouped = ~std::size_t{0};
 
 // Below this many entries a part, the passes over them are not shared out to more threads.
 constexpr std::size_t kEntriesPerPart = std::size_t{1} << 17;
@@ -41,16 +59,24 @@ std::size_t partStart(std::size_t size, int part, int parts) {
     return size * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
 }
 
+// The entries of a count above `least`, grouped as ByCount says, with room for `room` more in
+// `where`. Once their number n is known, `tagger.grouped(n)` is called; then `tagger(e, k)`
+// for each of the first n entries and each grouped one (k its index in `where`, kNotGrouped for
+// one of the least count or below), from up to `workers` threads at once but never twice for
+// one entry. An entry's count is read only before its call.
 // Above the complexity bound: count, place and sort, one pass each.
+template <class Tagger>
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least, int workers) {
-    constexpr std::int64_t kBuckets = 1 << 16;
+ByCount groupAbove(std::span<const TColorCount> colors, std::int32_t least, const Workers& workers,
+                   std::size_t room, Tagger&& tagger) {
+    // Past the buckets only entries of more than 4096 pixels: a few thousand at most.
+    constexpr std::int64_t kBuckets = 1 << 12;
     auto bucketOf = [least](std::int32_t count) { return std::int64_t(count) - least - 1; };
     // Each part of the entries counts its own buckets, which then hold its next place in each.
-    const int parts = partsOf(colors.size(), workers);
+    const int parts = partsOf(colors.size(), workers.count);
     std::vector<std::vector<std::uint32_t>> inBucket(static_cast<std::size_t>(parts));
     std::vector<std::vector<std::uint64_t>> largeIn(static_cast<std::size_t>(parts));
-    runWorkers(parts, [&](int part) {
+    runWorkers(workers.withCount(parts), [&](int part) {
         std::vector<std::uint32_t>& mine = inBucket[static_cast<std::size_t>(part)];
         mine.resize(kBuckets); // by the part's own thread, which faults its pages in
         for (std::size_t e = partStart(colors.size(), part, parts);
@@ -89,24 +115,44 @@ ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least, int w
     }
     byCount.phases.push_back({least, placed});
 
+    byCount.where.reserve(placed + room);
     byCount.where.resize(placed);
+    tagger.grouped(placed);
     for (std::size_t k = 0; k < large.size(); ++k) {
         const auto e = static_cast<std::uint32_t>(large[k]);
         byCount.where[k] = static_cast<std::int32_t>(e);
-        colors[e].count = ~static_cast<std::int32_t>(k);
+        tagger(e, k);
     }
-    runWorkers(parts, [&](int part) {
+    runWorkers(workers.withCount(parts), [&](int part) {
         std::vector<std::uint32_t>& next = inBucket[static_cast<std::size_t>(part)];
         for (std::size_t e = partStart(colors.size(), part, parts);
              e < partStart(colors.size(), part + 1, parts); ++e) {
             const std::int64_t bucket = bucketOf(colors[e].count);
-            if (bucket < 0 || bucket >= kBuckets) continue;
+            if (bucket >= kBuckets) continue;
+            if (bucket < 0) {
+                if (e < placed) tagger(e, kNotGrouped);
+                continue;
+            }
             const std::uint32_t k = next[static_cast<std::size_t>(bucket)]++;
             byCount.where[k] = static_cast<std::int32_t>(e);
-            colors[e].count = ~static_cast<std::int32_t>(k);
+            tagger(e, k);
         }
     });
     return byCount;
+}
+
+// The entries whose count is above the least, grouped; each such entry's count field is left
+// holding ~(its index in `where`).
+ByCount trackAboveLeast(std::span<TColorCount> colors, std::int32_t least, int workers,
+                        std::size_t room) {
+    struct InCounts {
+        std::span<TColorCount> colors;
+        void grouped(std::size_t /*n*/) const {}
+        void operator()(std::size_t e, std::size_t k) const {
+            if (k != kNotGrouped) colors[e].count = ~static_cast<std::int32_t>(k);
+        }
+    };
+    return groupAbove(colors, least, workers, room, InCounts{colors});
 }
 
 // Puts distinct positions in increasing order: through the bitmap `marks` (all clear, and
@@ -127,11 +173,37 @@ void sortPositions(std::span<std::int32_t> positions, std::vector<std::uint64_t>
             positions[k++] = static_cast<std::int32_t>(w * 64 + std::countr_zero(marks[w]));
 }
 
+// Puts non-negative numbers in increasing order: a few by comparing them, more by their digits
+// from the lowest, two passes of up to 12 bits (any position in a census of 2^24 colours).
+// `spare` is room for as many.
+void sortNumbers(std::span<std::int32_t> numbers, std::vector<std::int32_t>& spare) {
+    constexpr std::size_t kByDigitsFrom = 1024;
+    if (numbers.size() < kByDigitsFrom) {
+        std::sort(numbers.begin(), numbers.end());
+        return;
+    }
+    const auto most = static_cast<std::uint32_t>(*std::max_element(numbers.begin(), numbers.end()));
+    const int bits = (static_cast<int>(std::bit_width(most)) + 1) / 2;
+    const std::uint32_t digit = (std::uint32_t{1} << bits) - 1;
+    spare.resize(numbers.size());
+    std::vector<std::uint32_t> start(std::size_t{digit} + 2);
+    const auto pass = [&](std::span<const std::int32_t> in, std::int32_t* out, int shift) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const std::int32_t n : in)
+            ++start[(static_cast<std::uint32_t>(n) >> shift & digit) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const std::int32_t n : in)
+            out[start[static_cast<std::uint32_t>(n) >> shift & digit]++] = n;
+    };
+    pass(numbers, spare.data(), 0);
+    pass({spare.data(), numbers.size()}, numbers.data(), bits);
+}
+
 // Swaps the entries of one phase into places first, first + 1 and so on: the tracked entries
 // where[first] to where[last - 1], all of count `count`, taken in the order of their current
 // positions, the first `take` of them. The entries they displace that are tracked get their
 // new positions in `where`. See arrangeAsSelectionSort.
-void placePhase(std::span<TColorCount> entries, std::vector<std::int32_t>& where, std::size_t first,
+void placePhase(std::span<TColorCount> entries, Positions& where, std::size_t first,
                 std::size_t last, std::size_t take, std::int32_t count,
                 std::vector<std::uint64_t>& marks) {
     const std::span<std::int32_t> positions(where.data() + first, last - first);
@@ -198,6 +270,89 @@ ByCount sortAbove(std::span<TColorCount> entries, std::int32_t threshold) {
 // Below this many first entries wanted, the entries above the count of the last are sorted.
 constexpr std::size_t kSortedAboveAtMost = std::size_t{1} << 17;
 
+// The holders of the places the steps before the least count fill, one for each entry above
+// it: the tracked entry (its tag) standing there, or kUntracked. Made as the entries are grouped
+// and filled by the workers that tag the entries standing in those places.
+constexpr std::int32_t kUntracked = -1;
+struct Holders {
+    std::unique_ptr<std::int32_t[]> holder;
+    std::size_t steps = 0;
+    void grouped(std::size_t n) {
+        holder = std::make_unique_for_overwrite<std::int32_t[]>(n);
+        steps = n;
+    }
+    void operator()(std::size_t e, std::size_t k) const {
+        if (e < steps) holder[e] = k == kNotGrouped ? kUntracked : static_cast<std::int32_t>(k);
+    }
+};
+
+// Each followed entry's tag, its index in `where`: those of the least count are added after
+// the grouped entries.
+std::vector<std::size_t> tagsOf(std::span<const TColorCount> entries,
+                                std::span<const std::size_t> followed, std::int32_t least,
+                                ByCount& byCount, Holders& holders) {
+    std::vector<std::size_t> tags(followed.size());
+    Positions& where = byCount.where;
+    for (std::size_t f = 0; f < followed.size(); ++f) {
+        const std::size_t e = followed[f];
+        if (entries[e].count == least) {
+            tags[f] = where.size();
+            if (e < holders.steps) holders.holder[e] = static_cast<std::int32_t>(where.size());
+            where.push_back(static_cast<std::int32_t>(e));
+            continue;
+        }
+        const auto phase = std::find_if(byCount.phases.begin(), byCount.phases.end(),
+                                        [&](const auto& p) { return p.count == entries[e].count; });
+        const auto group = where.begin() + static_cast<std::ptrdiff_t>(phase->first);
+        const auto groupEnd = where.begin() + static_cast<std::ptrdiff_t>((phase + 1)->first);
+        tags[f] = static_cast<std::size_t>(
+            std::lower_bound(group, groupEnd, static_cast<std::int32_t>(e)) - where.begin());
+    }
+    return tags;
+}
+
+// A group lists its entries in census order: first those that stood before the group's first
+// place, which the earlier steps moved, then the others, each still where it stood. The number
+// of the former in each group.
+std::vector<std::size_t> movedIn(const ByCount& byCount) {
+    const std::vector<ByCount::Phase>& phases = byCount.phases;
+    std::vector<std::size_t> moved(phases.size());
+    for (std::size_t phase = 0; phase + 1 < phases.size(); ++phase) {
+        const auto group = byCount.where.begin() + static_cast<std::ptrdiff_t>(phases[phase].first);
+        const auto groupEnd =
+            byCount.where.begin() + static_cast<std::ptrdiff_t>(phases[phase + 1].first);
+        moved[phase] = static_cast<std::size_t>(
+            std::lower_bound(group, groupEnd, static_cast<std::int32_t>(phases[phase].first)) -
+            group);
+    }
+    return moved;
+}
+
+// The steps of one phase: the places first, first + 1 and so on take their entries from the
+// positions `from`, in increasing order, and what stood in each place goes where its entry came
+// from. The places are read in order; the holders and positions written at random, fetched a
+// few dozen steps ahead.
+void takePhase(std::span<const std::int32_t> from, std::size_t first, Holders& holders,
+               Positions& where) {
+    std::int32_t* const holder = holders.holder.get();
+    const std::size_t steps = holders.steps;
+    constexpr std::size_t kAhead = 32;
+    for (std::size_t t = 0; t < from.size(); ++t) {
+        if (t + kAhead < from.size()) {
+            const auto ahead = static_cast<std::size_t>(from[t + kAhead]);
+            if (ahead < steps) __builtin_prefetch(&holder[ahead], 1);
+            const std::int32_t next = holder[first + t + kAhead];
+            if (next != kUntracked) __builtin_prefetch(&where[static_cast<std::size_t>(next)], 1);
+        }
+        const std::size_t place = first + t;
+        const auto source = static_cast<std::size_t>(from[t]);
+        if (source == place) continue;
+        const std::int32_t displaced = holder[place];
+        if (displaced != kUntracked) where[static_cast<std::size_t>(displaced)] = from[t];
+        if (source < steps) holder[source] = displaced;
+    }
+}
+
 } // namespace
 
 // Puts the entries in the arrangement a selection sort on the count gives: at each position,
@@ -218,7 +373,7 @@ void arrangeAsSelectionSort(std::span<TColorCount> entries, int workers) {
         std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
             return a.count < b.count;
         })->count;
-    ByCount byCount = trackAboveLeast(entries, least, workers);
+    ByCount byCount = trackAboveLeast(entries, least, workers, 0);
     std::vector<std::uint64_t> marks(entries.size() / 64 + 1);
     for (std::size_t phase = 0; phase + 1 < byCount.phases.size(); ++phase) {
         const std::size_t first = byCount.phases[phase].first;
@@ -243,10 +398,11 @@ void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int worker
     if (wanted == 0) return;
     const std::int32_t threshold =
         counts ? counts->countOfRank(wanted - 1) : countOfRank(entries, wanted - 1, workers);
-    ByCount byCount = wanted < kSortedAboveAtMost ? sortAbove(entries, threshold)
-                                                  : trackAboveLeast(entries, threshold, workers);
+    ByCount byCount = wanted < kSortedAboveAtMost
+                          ? sortAbove(entries, threshold)
+                          : trackAboveLeast(entries, threshold, workers, wanted);
     std::vector<ByCount::Phase>& phases = byCount.phases;
-    std::vector<std::int32_t>& where = byCount.where;
+    Positions& where = byCount.where;
     const std::size_t greater = where.size();
     const std::size_t needed = wanted - greater;
     std::size_t taken = 0;
@@ -266,4 +422,48 @@ void arrangeFirst(std::span<TColorCount> entries, std::size_t wanted, int worker
     // The entries of count T that the steps did not place stand where the phase found them.
     for (std::size_t k = phases.back().first + needed; k < where.size(); ++k)
         entries[static_cast<std::size_t>(where[k])].count = threshold;
+}
+
+// The sort's steps are followed without moving any entry. Where an entry stands when its count
+// comes depends only on where the entries of greater counts stand, so only those are tracked,
+// with the followed ones: `where` holds each one's position, and the holders the tracked entry
+// at each place the steps fill. A step at place q takes its entry from position s and moves
+// whatever stood at q to s.
+std::vector<std::size_t> positionsWhenTheirCountComes(std::span<const TColorCount> entries,
+                                                      std::span<const std::size_t> followed,
+                                                      const Workers& workers) {
+    std::vector<std::size_t> positions(followed.begin(), followed.end());
+    if (followed.empty()) return positions;
+    std::int32_t least = entries[followed.front()].count;
+    for (const std::size_t e : followed)
+        least = std::min(least, entries[e].count);
+    Holders holders;
+    ByCount byCount = groupAbove(entries, least, workers, followed.size(), holders);
+    const std::vector<std::size_t> tags = tagsOf(entries, followed, least, byCount, holders);
+    const std::vector<std::size_t> moved = movedIn(byCount);
+    const std::vector<ByCount::Phase>& phases = byCount.phases;
+    Positions& where = byCount.where;
+    // The followed entries tagged from `first` up to `end`, whose count comes now.
+    const auto takePositions = [&](std::size_t first, std::size_t end) {
+        for (std::size_t f = 0; f < followed.size(); ++f)
+            if (tags[f] >= first && tags[f] < end)
+                positions[f] = static_cast<std::size_t>(where[tags[f]]);
+    };
+    std::vector<std::int32_t> from, spare;
+    for (std::size_t phase = 0; phase + 1 < phases.size(); ++phase) {
+        const std::size_t first = phases[phase].first;
+        const std::size_t last = phases[phase + 1].first;
+        takePositions(first, last);
+        // The positions the phase takes its entries from, in increasing order: the moved ones
+        // sorted, then merged with the others.
+        const auto group = where.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto split = group + static_cast<std::ptrdiff_t>(moved[phase]);
+        const auto groupEnd = where.begin() + static_cast<std::ptrdiff_t>(last);
+        sortNumbers({&*group, moved[phase]}, spare);
+        from.resize(last - first);
+        std::merge(group, split, split, groupEnd, from.begin());
+        takePhase(from, first, holders, where);
+    }
+    takePositions(phases.back().first, where.size());
+    return positions;
 }
