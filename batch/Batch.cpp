@@ -10,8 +10,6 @@
 #include "batch/RunJob.h"
 #include "imaging/EightBitSkin.h"
 #include "imaging/Workers.h"
-#include "imaging/census/ColorScratch.h"
-#include "platform/image/ImageMemory.h"
 #include "platform/system/OperatingSystem.h"
 #include "platform/system/SafeSave.h"
 #include "platform/system/Version.h"
@@ -115,12 +113,10 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
     CoreShare cores(usableCpuCount(), parallel, total);
     // Each worker takes the next job not yet taken; the lines come in the order jobs end.
     std::atomic<int> next = 0, written = 0;
-    // Each job thread keeps its tables, its images' memory and its workers' threads from one job
-    // to the next, and ends those threads itself before it ends.
+    // Each job thread keeps its tables, its images' memory, its painted colours' bits and its
+    // workers' threads from one job to the next, and ends those threads itself before it ends.
     auto work = [&] {
-        const TKeptImageMemory keptImages;
-        ColorScratch scratch;
-        WorkerSet workerSet(startThread);
+        KeptByJobThread kept(startThread);
         for (int index = next++; index < total; index = next++) {
             const Job& job = *jobs[static_cast<std::size_t>(index)];
             const std::int64_t pixels = skinPixels(job.skinPath);
@@ -129,7 +125,7 @@ int runJobs(const std::vector<const Job*>& jobs, const BatchOptions& options, in
                 const std::lock_guard lock(dealing);
                 settings.cores = cores.take(pixels);
             }
-            const JobOutcome outcome = runJob(job, settings, scratch, workerSet);
+            const JobOutcome outcome = runJob(job, settings, kept);
             {
                 const std::lock_guard lock(dealing);
                 cores.giveBack(settings.cores);

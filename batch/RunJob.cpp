@@ -51,8 +51,8 @@ PaintingRun runOf(const JobSettings& settings, std::int32_t count) {
 }
 
 // The steps that can fail; the first failure is returned as a message, or raised.
-void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scratch,
-                  WorkerSet& workerSet, JobOutcome& outcome) {
+void paintAndSave(const Job& job, const RunSettings& settings, KeptByJobThread& kept,
+                  JobOutcome& outcome) {
     const std::optional<std::int32_t> count = markCountOf(job.settings.count);
     if (!count) {
         outcome.fault = countErrorMessage();
@@ -84,7 +84,8 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         outcome.fault = noSkinMessage();
         return;
     }
-    PaintedColors painted;
+    PaintedColors& painted = kept.painted;
+    painted.clear(); // the last job's colours
     outcome.marks = paintMarks(skin, mark, run, &painted);
     if (settings.dryRun) {
         outcome.written = true;
@@ -94,14 +95,14 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
         skin.saveToFile(job.outputPath, existing);
     } else {
         const Workers workers(
-            workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores), workerSet);
-        auto census = std::make_unique<const Tmakepalette>(skin, workers, &scratch);
+            workersFor(std::int64_t{skin.width()} * skin.height(), settings.cores), kept.workers);
+        auto census = std::make_unique<const Tmakepalette>(skin, workers, &kept.scratch);
         outcome.colorsKept = std::min(census->Count(), kRankedPaletteSize);
         outcome.palette = job.settings.palette;
         EightBitSave how;
         how.kind = job.settings.palette;
         how.workers = workers;
-        how.scratch = &scratch;
+        how.scratch = &kept.scratch;
         how.existing = existing;
         how.readBack = false; // the skin is not used after its save
         how.countExact = true;
@@ -121,8 +122,7 @@ void paintAndSave(const Job& job, const RunSettings& settings, ColorScratch& scr
 
 } // namespace
 
-JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch,
-                  WorkerSet& workers) {
+JobOutcome runJob(const Job& job, const RunSettings& settings, KeptByJobThread& kept) {
     QElapsedTimer clock;
     clock.start();
     JobOutcome outcome;
@@ -131,7 +131,7 @@ JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scr
         return outcome;
     }
     try {
-        paintAndSave(job, settings, scratch, workers, outcome);
+        paintAndSave(job, settings, kept, outcome);
     } catch (const EFileExists&) {
         outcome.fault = outputExistsMessage(job);
     } catch (const std::exception& error) {

@@ -6,12 +6,13 @@
 // skin and the mark, set the brightness, paint, save.
 
 #include "batch/Jobs.h"
+#include "imaging/census/ColorScratch.h"
+#include "imaging/marks/PaintedColors.h"
+#include "platform/image/ImageMemory.h"
+#include "platform/system/Threads.h"
 
 #include <QString>
 #include <cstdint>
-
-class ColorScratch;
-class WorkerSet;
 
 struct RunSettings {
     int bits = 8;
@@ -32,8 +33,21 @@ struct JobOutcome {
     double seconds = 0;
 };
 
+// What a job thread keeps from one job to the next, so that its later jobs find their pages
+// faulted in and their threads started: the memory of its large images, the tables of the
+// census and of the 8-bit copy, the bits of the painted colours, and the threads its pixel work
+// shares out to. Made and destroyed on the job thread (the image memory belongs to the thread
+// that makes it); the threads end first.
+struct KeptByJobThread {
+    explicit KeptByJobThread(const ThreadStart& start) : workers(start) {}
+
+    const TKeptImageMemory images;
+    ColorScratch scratch;
+    PaintedColors painted;
+    WorkerSet workers;
+};
+
 // Never raises: every failure is the outcome's fault. The census and the 8-bit copy count in the
-// tables of `scratch` and share their work out to the threads of `workers`, which the job's
-// thread keeps for its next job.
-JobOutcome runJob(const Job& job, const RunSettings& settings, ColorScratch& scratch,
-                  WorkerSet& workers);
+// tables of `kept`, the marks' colours are noted in its bits, and the pixel work is shared out to
+// its threads.
+JobOutcome runJob(const Job& job, const RunSettings& settings, KeptByJobThread& kept);

@@ -28,6 +28,11 @@ public:
                 bit) != 0;
     }
 
+    // Clears the bit, for a table used again.
+    void reset(std::uint32_t value) {
+        words_.get()[value >> 6] &= ~(std::uint64_t{1} << (value & 63));
+    }
+
     // Sets the bit; true when it was set already, and then nothing is written. For bits
     // tested over and over in a table of one thread's.
     bool testAndSet(std::uint32_t value) {

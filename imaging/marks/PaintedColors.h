@@ -9,16 +9,20 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The set of colour values that painting runs have written into a skin. The save keeps these
 // colours in the palette of the file it writes, so the marks keep their own colours on a skin
 // whose own colours fill the palette. One bit per colour value; the 2 MiB of bits are only
-// taken at the first colour added.
+// taken at the first colour added, and kept by clear() where few were set.
 class PaintedColors {
 public:
     void add(TColor color) {
         if (!bits_) bits_.emplace();
-        if (!bits_->set(static_cast<std::uint32_t>(color.value()) & kColorBits)) ++count_;
+        const std::uint32_t value = static_cast<std::uint32_t>(color.value()) & kColorBits;
+        if (bits_->set(value)) return;
+        ++count_;
+        if (added_.size() < kMostListed) added_.push_back(value);
     }
 
     bool contains(TColor color) const {
@@ -37,14 +41,27 @@ public:
         return wholeMark_ != 0 && wholeMark_ == content;
     }
 
+    // Forgets every colour. Where few were added their bits are cleared one by one and the
+    // bits' pages kept: a painting after the next load (a batch tool's job thread after its
+    // last skin) then faults in none of them again, and nothing is given back to the system,
+    // which in a process of many threads interrupts every core that runs one of them.
     void clear() {
-        bits_.reset();
+        if (bits_ && count_ <= static_cast<int>(kMostListed))
+            for (const std::uint32_t value : added_)
+                bits_->reset(value);
+        else
+            bits_.reset();
+        added_.clear();
         count_ = 0;
         wholeMark_ = 0;
     }
 
 private:
+    // The colours listed to be cleared one by one: far more than any mark has.
+    static constexpr std::size_t kMostListed = 4096;
+
     std::optional<ColorBits> bits_;
+    std::vector<std::uint32_t> added_; // the first kMostListed colours added
     int count_ = 0;
     qint64 wholeMark_ = 0;
 };
