@@ -9,7 +9,8 @@ namespace {
 
 // The index-th of distinct colours spread over the whole range of values.
 TColor spread(std::int32_t index) {
-    return TColor((index * 40503) & 0xFFFFFF);
+    return TColor(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(index) * 40503u & 0xFFFFFFu));
 }
 
 } // namespace
