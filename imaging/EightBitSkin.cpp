@@ -23,7 +23,7 @@ SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const Pain
     saved.indexed =
         eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade, how.kind);
     if (how.countExact && how.kind == PaletteKind::Frequent)
-        saved.exactPixels = pixelsHeldExactly(census, saved.indexed.palette());
+        saved.exactPixels = pixelsHeldExactly(census, saved.indexed.palette(), how.workers);
     if (how.pixelsCopied) how.pixelsCopied();
     saved.indexed.saveToFile(fileName, how.existing, how.observer);
     if (how.readBack) {

@@ -47,21 +47,41 @@ private:
     std::vector<std::int32_t> values_;
 };
 
+// Below this many colours one thread looks the census through.
+constexpr std::size_t kColorsPerLooker = std::size_t{1} << 16;
+
 } // namespace
 
-std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColor> palette) {
+std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColor> palette,
+                               const Workers& workers) {
     SoughtColors sought(palette);
     std::int64_t exact = 0;
     // The frequency palette is the census's most frequent colours, ranked already, and maybe
-    // painted colours of any rank, which a walk over the whole census finds; each colour is in
-    // the census once, so the walk ends once every colour sought is met.
+    // painted colours of any rank, which a look through the whole census finds, shared out to
+    // the workers; each colour is in the census once, so a look ends once every colour sought is
+    // met.
     const std::size_t ranked =
         std::min(census.ranked.size(), static_cast<std::size_t>(kRankedPaletteSize));
     for (const TColorCount& entry : census.ranked.first(ranked))
         if (sought.take(entry.color.value())) exact += entry.count;
-    if (census.colors.size() > ranked)
-        for (auto entry = census.colors.begin(); !sought.empty() && entry != census.colors.end();
-             ++entry)
-            if (sought.take(entry->color.value())) exact += entry->count;
+    const std::size_t colors = census.colors.size();
+    if (sought.empty() || colors <= ranked) return exact;
+    const int lookers = static_cast<int>(std::clamp<std::size_t>(
+        colors / kColorsPerLooker, 1, static_cast<std::size_t>(std::max(workers.count, 1))));
+    std::vector<std::int64_t> found(static_cast<std::size_t>(lookers));
+    runWorkers(workers.withCount(lookers), [&](int w) {
+        SoughtColors mine = sought;
+        std::int64_t pixels = 0;
+        const auto part = [&](int k) {
+            return census.colors.begin() +
+                   static_cast<std::ptrdiff_t>(colors * static_cast<std::size_t>(k) /
+                                               static_cast<std::size_t>(lookers));
+        };
+        for (auto entry = part(w); !mine.empty() && entry != part(w + 1); ++entry)
+            if (mine.take(entry->color.value())) pixels += entry->count;
+        found[static_cast<std::size_t>(w)] = pixels;
+    });
+    for (const std::int64_t pixels : found)
+        exact += pixels;
     return exact;
 }

@@ -5,6 +5,7 @@
 // How much of a skin a palette keeps exactly: the figure that the window's save dialog and
 // gorvik-batch's lines give for the frequency palette.
 
+#include "imaging/Workers.h"
 #include "imaging/census/pal.h"
 #include "platform/image/Color.h"
 
@@ -16,8 +17,10 @@
 constexpr int kPerceptualAdviceBelowPercent = 80;
 
 // The pixels counted by the census (all those of its skin) whose colour the palette holds. A
-// colour the palette holds twice counts once.
-std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColor> palette);
+// colour the palette holds twice counts once. A look through the census, for colours ranked
+// below the first 256, is shared out to `workers`.
+std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColor> palette,
+                               const Workers& workers = {});
 
 // `held` of `total` pixels as a whole percentage, rounded down, in whole numbers: a palette
 // short of a single pixel is not 100 %, and 290,000 of 1,000,000 is 29, where a share taken as a

@@ -40,6 +40,13 @@ TEST(ExactShare, MatchesThePixelsCountedOneByOne) {
         return TColor((x / 2 + 50 * (y / 2)) * 37); // 1500 colours, 4 pixels each
     });
     const TBitmap few = skinOf(9, 4, [](int x, int y) { return TColor(x < 3 ? 0xFFFF : y * 99); });
+    // 300,000 colours of one pixel each but the last row's, the rare ones in different workers'
+    // stretches of the census.
+    const TBitmap vast = skinOf(600, 501, [&](int x, int y) {
+        if (x == 5 && y == 100) return rareA;
+        if (x == 590 && y == 400) return rareB;
+        return TColor(y == 500 ? x : x + 600 * y);
+    });
     PaintedColors painted;
     for (const TColor color : {rareA, rareB, absent})
         painted.add(color);
@@ -48,6 +55,7 @@ TEST(ExactShare, MatchesThePixelsCountedOneByOne) {
         const char* name;
         const TBitmap& skin;
         std::function<std::vector<TColor>(const Tmakepalette&)> palette;
+        int workers = 1;
     };
     const Case cases[] = {
         {"the first 256", many, [](const Tmakepalette& c) { return rankedPalette(c); }},
@@ -60,11 +68,14 @@ TEST(ExactShare, MatchesThePixelsCountedOneByOne) {
              return std::vector<TColor>{c.ColorAt(3), rareB, c.ColorAt(3), absent, clWhite};
          }},
         {"no colour", few, [](const Tmakepalette&) { return std::vector<TColor>{}; }},
+        {"painted colours far down, looked for by several workers", vast,
+         [&](const Tmakepalette& c) { return rankedPalette(c, painted); }, 4},
     };
     for (const Case& test : cases) {
         const Tmakepalette census(test.skin, 1);
         const std::vector<TColor> palette = test.palette(census);
-        EXPECT_EQ(pixelsHeldExactly(census, palette), pixelsOfPalette(test.skin, palette))
+        EXPECT_EQ(pixelsHeldExactly(census, palette, test.workers),
+                  pixelsOfPalette(test.skin, palette))
             << test.name;
     }
     const std::vector<TColor> withRare = rankedPalette(Tmakepalette(many, 1), painted);
