@@ -59,15 +59,19 @@ std::vector<std::size_t> greaterThan(const std::vector<TColorCount>& colors,
     const Workers lookers = lookersFor(colors.size(), workers);
     const std::size_t kinds = counts.size();
     // A colour's tally: the number of the counts below its own. Most colours have a few
-    // pixels: theirs is looked up in a table.
+    // pixels: theirs is looked up in a table, whose last entry stands for every count past it
+    // (all the counts are below those, unless the greatest is past the table: then searched).
     const auto tallyOf = [&](std::int32_t count) {
         return static_cast<std::size_t>(std::lower_bound(counts.begin(), counts.end(), count) -
                                         counts.begin());
     };
+    constexpr std::uint16_t kSearched = 0xFFFF;
     const auto tabled = static_cast<std::size_t>(std::clamp(counts.back(), 0, kMostTabledCount));
-    std::vector<std::uint16_t> tallyTable(tabled + 1);
+    std::vector<std::uint16_t> tallyTable(tabled + 2);
     for (std::size_t count = 0; count <= tabled; ++count)
         tallyTable[count] = static_cast<std::uint16_t>(tallyOf(static_cast<std::int32_t>(count)));
+    tallyTable.back() =
+        counts.back() <= kMostTabledCount ? static_cast<std::uint16_t>(kinds) : kSearched;
     std::vector<std::vector<std::size_t>> tally(static_cast<std::size_t>(lookers.count));
     runWorkers(lookers, [&](int w) {
         // Counted apart and handed over at the end: the workers' tallies are small enough to
@@ -79,9 +83,9 @@ std::vector<std::size_t> greaterThan(const std::vector<TColorCount>& colors,
                                 static_cast<std::size_t>(lookers.count);
         for (std::size_t e = first; e < end; ++e) {
             const std::int32_t count = colors[e].count;
-            ++mine[count >= 0 && static_cast<std::size_t>(count) <= tabled
-                       ? tallyTable[static_cast<std::size_t>(count)]
-                       : tallyOf(count)];
+            const std::uint16_t tallied =
+                tallyTable[std::min(static_cast<std::size_t>(std::max(count, 0)), tabled + 1)];
+            ++mine[tallied != kSearched ? tallied : tallyOf(count)];
         }
         tally[static_cast<std::size_t>(w)] = std::move(mine);
     });

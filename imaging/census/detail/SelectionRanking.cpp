@@ -78,17 +78,19 @@ ByCount groupAbove(std::span<const TColorCount> colors, std::int32_t least, cons
     std::vector<std::vector<std::uint64_t>> largeIn(static_cast<std::size_t>(parts));
     runWorkers(workers.withCount(parts), [&](int part) {
         std::vector<std::uint32_t>& mine = inBucket[static_cast<std::size_t>(part)];
-        mine.resize(kBuckets); // by the part's own thread, which faults its pages in
+        mine.resize(kBuckets + 1); // by the part's own thread, which faults its pages in
+        // The entries of the least count or below are counted in a bucket of their own, before
+        // the others: mixed at random with the others, they would make a branch mispredicted.
         for (std::size_t e = partStart(colors.size(), part, parts);
              e < partStart(colors.size(), part + 1, parts); ++e) {
-            const std::int64_t bucket = bucketOf(colors[e].count);
-            if (bucket < 0) continue;
+            const std::int64_t bucket = std::max<std::int64_t>(bucketOf(colors[e].count), -1);
             if (bucket < kBuckets)
-                ++mine[static_cast<std::size_t>(bucket)];
+                ++mine[static_cast<std::size_t>(bucket + 1)];
             else
                 largeIn[static_cast<std::size_t>(part)].push_back(
                     std::uint64_t(~static_cast<std::uint32_t>(colors[e].count)) << 32 | e);
         }
+        mine.erase(mine.begin());
     });
     std::vector<std::uint64_t> large; // (~count << 32) | index
     for (const std::vector<std::uint64_t>& part : largeIn)
@@ -271,18 +273,23 @@ ByCount sortAbove(std::span<TColorCount> entries, std::int32_t threshold) {
 constexpr std::size_t kSortedAboveAtMost = std::size_t{1} << 17;
 
 // The holders of the places the steps before the least count fill, one for each entry above
-// it: the tracked entry (its tag) standing there, or kUntracked. Made as the entries are grouped
-// and filled by the workers that tag the entries standing in those places.
-constexpr std::int32_t kUntracked = -1;
+// it: the tracked entry (its tag) standing there, or `untracked`. Made as the entries are
+// grouped and filled by the workers that tag the entries standing in those places. `untracked`
+// is the tag of a spare position past those of the tracked entries, and a spare holder follows
+// the places: the steps write to them rather than test for them.
 struct Holders {
+    explicit Holders(std::size_t added) : room(added) {}
+    std::size_t room; // the tags after the grouped entries' ones
     std::unique_ptr<std::int32_t[]> holder;
     std::size_t steps = 0;
+    std::int32_t untracked = 0;
     void grouped(std::size_t n) {
-        holder = std::make_unique_for_overwrite<std::int32_t[]>(n);
+        holder = std::make_unique_for_overwrite<std::int32_t[]>(n + 1);
         steps = n;
+        untracked = static_cast<std::int32_t>(n + room);
     }
     void operator()(std::size_t e, std::size_t k) const {
-        if (e < steps) holder[e] = k == kNotGrouped ? kUntracked : static_cast<std::int32_t>(k);
+        if (e < steps) holder[e] = k == kNotGrouped ? untracked : static_cast<std::int32_t>(k);
     }
 };
 
@@ -340,17 +347,29 @@ void takePhase(std::span<const std::int32_t> from, std::size_t first, Holders& h
     for (std::size_t t = 0; t < from.size(); ++t) {
         if (t + kAhead < from.size()) {
             const auto ahead = static_cast<std::size_t>(from[t + kAhead]);
-            if (ahead < steps) __builtin_prefetch(&holder[ahead], 1);
-            const std::int32_t next = holder[first + t + kAhead];
-            if (next != kUntracked) __builtin_prefetch(&where[static_cast<std::size_t>(next)], 1);
+            __builtin_prefetch(&holder[std::min(ahead, steps)], 1);
+            __builtin_prefetch(&where[static_cast<std::size_t>(holder[first + t + kAhead])], 1);
         }
-        const std::size_t place = first + t;
-        const auto source = static_cast<std::size_t>(from[t]);
-        if (source == place) continue;
-        const std::int32_t displaced = holder[place];
-        if (displaced != kUntracked) where[static_cast<std::size_t>(displaced)] = from[t];
-        if (source < steps) holder[source] = displaced;
+        // An entry already in its place is "displaced" onto itself, which changes nothing.
+        const std::int32_t displaced = holder[first + t];
+        where[static_cast<std::size_t>(displaced)] = from[t];
+        holder[std::min(static_cast<std::size_t>(from[t]), steps)] = displaced;
     }
+}
+
+// Merges two runs of increasing numbers into `out`, without a branch on which run gives the
+// next one: the runs interleave at random.
+void mergeRuns(std::span<const std::int32_t> a, std::span<const std::int32_t> b,
+               std::int32_t* out) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool fromA = a[i] < b[j];
+        *out++ = fromA ? a[i] : b[j];
+        i += fromA ? 1 : 0;
+        j += fromA ? 0 : 1;
+    }
+    out = std::copy(a.begin() + static_cast<std::ptrdiff_t>(i), a.end(), out);
+    std::copy(b.begin() + static_cast<std::ptrdiff_t>(j), b.end(), out);
 }
 
 } // namespace
@@ -437,9 +456,10 @@ std::vector<std::size_t> positionsWhenTheirCountComes(std::span<const TColorCoun
     std::int32_t least = entries[followed.front()].count;
     for (const std::size_t e : followed)
         least = std::min(least, entries[e].count);
-    Holders holders;
-    ByCount byCount = groupAbove(entries, least, workers, followed.size(), holders);
+    Holders holders(followed.size());
+    ByCount byCount = groupAbove(entries, least, workers, followed.size() + 1, holders);
     const std::vector<std::size_t> tags = tagsOf(entries, followed, least, byCount, holders);
+    byCount.where.resize(static_cast<std::size_t>(holders.untracked) + 1);
     const std::vector<std::size_t> moved = movedIn(byCount);
     const std::vector<ByCount::Phase>& phases = byCount.phases;
     Positions& where = byCount.where;
@@ -456,12 +476,10 @@ std::vector<std::size_t> positionsWhenTheirCountComes(std::span<const TColorCoun
         takePositions(first, last);
         // The positions the phase takes its entries from, in increasing order: the moved ones
         // sorted, then merged with the others.
-        const auto group = where.begin() + static_cast<std::ptrdiff_t>(first);
-        const auto split = group + static_cast<std::ptrdiff_t>(moved[phase]);
-        const auto groupEnd = where.begin() + static_cast<std::ptrdiff_t>(last);
-        sortNumbers({&*group, moved[phase]}, spare);
-        from.resize(last - first);
-        std::merge(group, split, split, groupEnd, from.begin());
+        const std::span<std::int32_t> group(where.data() + first, last - first);
+        sortNumbers(group.first(moved[phase]), spare);
+        from.resize(group.size());
+        mergeRuns(group.first(moved[phase]), group.subspan(moved[phase]), from.data());
         takePhase(from, first, holders, where);
     }
     takePositions(phases.back().first, where.size());
