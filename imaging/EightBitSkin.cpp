@@ -3,7 +3,6 @@
 #include "imaging/EightBitSkin.h"
 
 #include "imaging/nearest/NearestPalette.h"
-#include "imaging/palette/ExactShare.h"
 #include "imaging/palette/PerceptualPalette.h"
 #include "imaging/palette/RankedPalette.h"
 #include "platform/system/Errors.h"
@@ -20,10 +19,12 @@ QString savedSkinName(const QString& chosen) {
 SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
                            const QString& fileName, const EightBitSave& how) {
     SavedSkin saved;
-    saved.indexed =
-        eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade, how.kind);
-    if (how.countExact && how.kind == PaletteKind::Frequent)
-        saved.exactPixels = pixelsHeldExactly(census, saved.indexed.palette(), how.workers);
+    // The frequency palette's exact share comes from the counts it is made from.
+    std::int64_t heldExactly = 0;
+    const bool countExact = how.countExact && how.kind == PaletteKind::Frequent;
+    saved.indexed = eightBitSkin(skin, census, painted, how.workers, how.scratch, how.paletteMade,
+                                 how.kind, countExact ? &heldExactly : nullptr);
+    if (countExact) saved.exactPixels = heldExactly;
     if (how.pixelsCopied) how.pixelsCopied();
     saved.indexed.saveToFile(fileName, how.existing, how.observer);
     if (how.readBack) {
@@ -41,13 +42,15 @@ SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const Pain
 
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
                      Workers workers, ColorScratch* scratch,
-                     const std::function<void()>& paletteMade, PaletteKind kind) {
+                     const std::function<void()>& paletteMade, PaletteKind kind,
+                     std::int64_t* heldExactly) {
     PerceptualPalette perceptual;
     if (kind == PaletteKind::Perceptual) perceptual = perceptualPalette(census, painted, workers);
     TBitmap indexed;
     indexed.setPixelFormat(TPixelFormat::pf8bit);
-    indexed.setPalette(kind == PaletteKind::Perceptual ? perceptual.colors
-                                                       : rankedPalette(census, painted, workers));
+    indexed.setPalette(kind == PaletteKind::Perceptual
+                           ? perceptual.colors
+                           : rankedPalette(census, painted, workers, heldExactly));
     indexed.setWidth(skin.width());
     indexed.setHeight(skin.height());
     if (paletteMade) paletteMade();

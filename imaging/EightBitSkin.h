@@ -80,11 +80,12 @@ SavedSkin saveEightBitSkin(TBitmap& skin, const Tmakepalette& census, const Pain
 // An 8-bit bitmap of the skin's size with the palette of that kind, whose every pixel is the
 // index of the entry nearest the skin's pixel. `census` is the census of `skin`. The work is
 // shared out to `workers` threads; the frequency palette's copy uses the tables of `scratch`
-// when given. `paletteMade` runs once the palette is made, before the pixels are copied.
+// when given. `paletteMade` runs once the palette is made, before the pixels are copied. For the
+// frequency palette, `heldExactly`, when given, receives the pixels the palette holds exactly.
 TBitmap eightBitSkin(const TBitmap& skin, const Tmakepalette& census, const PaintedColors& painted,
                      Workers workers, ColorScratch* scratch = nullptr,
                      const std::function<void()>& paletteMade = {},
-                     PaletteKind kind = PaletteKind::Frequent);
+                     PaletteKind kind = PaletteKind::Frequent, std::int64_t* heldExactly = nullptr);
 
 // Reads the file back into `written`, the bitmap the save wrote to it, into its own pixel memory
 // where the file still holds that picture. Raises EPlatformError with the reader's message, or

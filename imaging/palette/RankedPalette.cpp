@@ -187,34 +187,41 @@ std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
 }
 
 std::vector<TColor> rankedPalette(const Tmakepalette& census, const PaintedColors& painted,
-                                  const Workers& workers) {
+                                  const Workers& workers, std::int64_t* heldExactly) {
     const std::int32_t count = census.Count();
     const int ranked = std::min(count, kRankedPaletteSize);
-    if (count <= kRankedPaletteSize || painted.empty()) {
-        std::vector<TColor> palette(kRankedPaletteSize, kPaletteFiller);
-        for (int i = 0; i < ranked; ++i)
-            palette[static_cast<std::size_t>(i)] = census.ColorAt(i);
-        return palette;
-    }
-
-    // The kept colours among the first 256 ranks merged with the first ranks not kept, in rank
-    // order; every other kept colour ranks behind them all.
-    const std::vector<KeptPaintedColor> kept = keptPaintedColors(census, painted, workers);
-    const int others = kRankedPaletteSize - static_cast<int>(kept.size());
+    std::int64_t held = 0;
     std::vector<TColor> palette;
     palette.reserve(kRankedPaletteSize);
-    auto nextKept = kept.begin();
-    int othersTaken = 0;
-    for (std::int32_t i = 0; i < ranked; ++i) {
-        if (nextKept != kept.end() && nextKept->rank == i) {
+    if (count <= kRankedPaletteSize || painted.empty()) {
+        for (const TColorCount& entry : census.ranked.first(static_cast<std::size_t>(ranked))) {
+            palette.push_back(entry.color);
+            held += entry.count;
+        }
+        palette.resize(kRankedPaletteSize, kPaletteFiller);
+    } else {
+        // The kept colours among the first 256 ranks merged with the first ranks not kept, in
+        // rank order; every other kept colour ranks behind them all.
+        const std::vector<KeptPaintedColor> kept = keptPaintedColors(census, painted, workers);
+        const int others = kRankedPaletteSize - static_cast<int>(kept.size());
+        auto nextKept = kept.begin();
+        int othersTaken = 0;
+        for (std::int32_t i = 0; i < ranked; ++i) {
+            if (nextKept != kept.end() && nextKept->rank == i) {
+                palette.push_back(nextKept->color);
+                held += nextKept->count;
+                ++nextKept;
+            } else if (othersTaken < others) {
+                palette.push_back(census.ColorAt(i));
+                held += census.ranked[static_cast<std::size_t>(i)].count;
+                ++othersTaken;
+            }
+        }
+        for (; nextKept != kept.end(); ++nextKept) {
             palette.push_back(nextKept->color);
-            ++nextKept;
-        } else if (othersTaken < others) {
-            palette.push_back(census.ColorAt(i));
-            ++othersTaken;
+            held += nextKept->count;
         }
     }
-    for (; nextKept != kept.end(); ++nextKept)
-        palette.push_back(nextKept->color);
+    if (heldExactly) *heldExactly = held;
     return palette;
 }

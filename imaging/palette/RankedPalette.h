@@ -7,6 +7,7 @@
 #include "imaging/marks/PaintedColors.h"
 #include "platform/image/Color.h"
 
+#include <cstdint>
 #include <vector>
 
 // The colour table of a skin saved at 8 bits: 256 entries in rank order.
@@ -36,6 +37,8 @@ std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
                                                 const PaintedColors& painted,
                                                 const Workers& workers = {});
 
+// The palette; when `heldExactly` is given, it receives the pixels of the skin whose colour the
+// palette holds (as pixelsHeldExactly gives them), from the counts the palette is made from.
 std::vector<TColor> rankedPalette(const Tmakepalette& census,
                                   const PaintedColors& painted = PaintedColors(),
-                                  const Workers& workers = {});
+                                  const Workers& workers = {}, std::int64_t* heldExactly = nullptr);

@@ -31,7 +31,7 @@ TBitmap skinOf(int width, int height, const std::function<TColor(int, int)>& col
 // The palettes of the save, among them painted colours that rank far below the first 256 (each
 // once in 3000 pixels, after colours of more), and painted colours the skin does not have, which
 // the palette leaves out; and palettes given as they are, with a colour twice and colours the
-// skin does not have.
+// skin does not have. The save's palettes give the same count from the counts they are made from.
 TEST(ExactShare, MatchesThePixelsCountedOneByOne) {
     const TColor rareA(0x123456), rareB(0x654321), absent(0x0F0F0F);
     const TBitmap many = skinOf(100, 60, [&](int x, int y) {
@@ -54,29 +54,40 @@ TEST(ExactShare, MatchesThePixelsCountedOneByOne) {
     struct Case {
         const char* name;
         const TBitmap& skin;
-        std::function<std::vector<TColor>(const Tmakepalette&)> palette;
+        // A save's palette tells the pixels it holds exactly; a palette given as it is does not.
+        std::function<std::vector<TColor>(const Tmakepalette&, std::int64_t* held)> palette;
         int workers = 1;
     };
     const Case cases[] = {
-        {"the first 256", many, [](const Tmakepalette& c) { return rankedPalette(c); }},
+        {"the first 256", many,
+         [](const Tmakepalette& c, std::int64_t* held) { return rankedPalette(c, {}, 1, held); }},
         {"painted colours far down", many,
-         [&](const Tmakepalette& c) { return rankedPalette(c, painted); }},
+         [&](const Tmakepalette& c, std::int64_t* held) {
+             return rankedPalette(c, painted, 1, held);
+         }},
         {"few colours, yellow filling up, a skin with yellow", few,
-         [](const Tmakepalette& c) { return rankedPalette(c); }},
+         [](const Tmakepalette& c, std::int64_t* held) { return rankedPalette(c, {}, 1, held); }},
         {"a colour twice, colours not in the skin", many,
-         [&](const Tmakepalette& c) {
+         [&](const Tmakepalette& c, std::int64_t*) {
              return std::vector<TColor>{c.ColorAt(3), rareB, c.ColorAt(3), absent, clWhite};
          }},
-        {"no colour", few, [](const Tmakepalette&) { return std::vector<TColor>{}; }},
+        {"no colour", few,
+         [](const Tmakepalette&, std::int64_t*) { return std::vector<TColor>{}; }},
         {"painted colours far down, looked for by several workers", vast,
-         [&](const Tmakepalette& c) { return rankedPalette(c, painted); }, 4},
+         [&](const Tmakepalette& c, std::int64_t* held) {
+             return rankedPalette(c, painted, 4, held);
+         },
+         4},
     };
     for (const Case& test : cases) {
         const Tmakepalette census(test.skin, 1);
-        const std::vector<TColor> palette = test.palette(census);
-        EXPECT_EQ(pixelsHeldExactly(census, palette, test.workers),
-                  pixelsOfPalette(test.skin, palette))
-            << test.name;
+        std::int64_t told = -1;
+        const std::vector<TColor> palette = test.palette(census, &told);
+        const std::int64_t expected = pixelsOfPalette(test.skin, palette);
+        EXPECT_EQ(pixelsHeldExactly(census, palette, test.workers), expected) << test.name;
+        if (told != -1) {
+            EXPECT_EQ(told, expected) << test.name << ", told by the palette";
+        }
     }
     const std::vector<TColor> withRare = rankedPalette(Tmakepalette(many, 1), painted);
     EXPECT_NE(std::ranges::find(withRare, rareB), withRare.end()) << "a painted colour is kept";
