@@ -30,6 +30,10 @@ constexpr std::int64_t kFewColoursPercent = 99;
 // kFewColoursPercent of the census's `all` pixels exactly.
 bool frequencyPaletteHoldsNearlyAll(const Tmakepalette& census,
                                     const std::vector<KeptPaintedColor>& kept, std::int64_t all) {
+    // Every colour past the palette's has a pixel at least: where those alone are more than the
+    // share left, the ranking need not be read.
+    const std::int64_t past = census.Count() - kRankedPaletteSize;
+    if ((all - past) * 100 < all * kFewColoursPercent) return false;
     std::int64_t held = 0;
     std::vector<std::int32_t> keptRanks; // of those among the first 256, in rank order
     for (const KeptPaintedColor& color : kept) {
@@ -56,10 +60,7 @@ std::vector<TColor> fittedColors(const std::vector<KeptPaintedColor>& kept,
     const std::size_t locked = entries.size();
 
     const Points points = gatherPoints(byCell, workers);
-    std::vector<std::uint32_t> order(points.size());
-    std::iota(order.begin(), order.end(), 0u);
-    for (const Place& mean :
-         MedianCut(points, order).cut(kRankedPaletteSize - static_cast<int>(locked)))
+    for (const Place& mean : MedianCut(points).cut(kRankedPaletteSize - static_cast<int>(locked)))
         entries.push_back({mean, false, false, TColor()});
 
     Means means(points, entries, workers);

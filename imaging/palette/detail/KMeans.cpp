@@ -34,10 +34,10 @@ using Lanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-Box boxOf(const std::vector<Place>& places, std::size_t begin, std::size_t end) {
+Box boxOf(const Points& points, std::size_t begin, std::size_t end) {
     Box box = kNoBox;
     for (std::size_t p = begin; p < end; ++p)
-        widen(box, places[p]);
+        widen(box, points.place[p]);
     return box;
 }
 
@@ -96,7 +96,7 @@ GORVIK_LANES_INLINE void assignGroupsIn(const Points& points, const std::vector<
         Box box = kNoBox;
         for (std::size_t run = 0; run < runs; ++run) {
             const std::size_t first = begin + run * kRunPoints;
-            runBoxes[run] = boxOf(points.place, first, std::min(end, first + kRunPoints));
+            runBoxes[run] = boxOf(points, first, std::min(end, first + kRunPoints));
             widen(box, runBoxes[run]);
         }
         pick(all, box, inGroup);

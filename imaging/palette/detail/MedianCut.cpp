@@ -14,23 +14,46 @@ constexpr int kMostBins = 4096;
 
 } // namespace
 
+MedianCut::MedianCut(const Points& points) {
+    items_.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        items_.push_back({points.place[i], points.weight[i]});
+}
+
 std::vector<Place> MedianCut::cut(int wanted) {
     Moments all;
-    for (std::size_t i = 0; i < points_.size(); ++i)
-        all.add(momentsOf(points_.place[i], points_.weight[i]));
-    boxes_.push_back({0, order_.size(), all});
+    for (const Item& item : items_)
+        all.add(momentsOf(item.place, item.weight));
+    boxes_.push_back({0, items_.size(), all, all.spread()});
     while (static_cast<int>(boxes_.size()) < wanted) {
         std::size_t widest = boxes_.size();
         double most = 0;
         for (std::size_t b = 0; b < boxes_.size(); ++b)
-            if (const double spread = boxes_[b].moments.spread(); spread > most)
-                most = spread, widest = b;
+            if (boxes_[b].spread > most) most = boxes_[b].spread, widest = b;
         if (widest == boxes_.size() || !split(widest)) break;
     }
     std::vector<Place> means;
     for (const Box& box : boxes_)
         means.push_back(box.moments.mean());
     return means;
+}
+
+void MedianCut::binAlong(const Box& box, std::size_t axis, std::int32_t low, int shift,
+                         std::size_t bins) {
+    bins_.assign(bins, Moments{});
+    // Neighbouring points mostly share a bin: their moments are summed here until the bin
+    // changes, not each added to the bin's in memory after the one before.
+    std::size_t runBin = binOf(items_[box.begin], axis, low, shift);
+    Moments run;
+    for (std::size_t k = box.begin; k < box.end; ++k) {
+        if (const std::size_t itemBin = binOf(items_[k], axis, low, shift); itemBin != runBin) {
+            bins_[runBin].add(run);
+            run = Moments{};
+            runBin = itemBin;
+        }
+        run.addPoint(items_[k].place, items_[k].weight);
+    }
+    bins_[runBin].add(run);
 }
 
 bool MedianCut::split(std::size_t b) {
@@ -43,7 +66,7 @@ bool MedianCut::split(std::size_t b) {
         std::int32_t low = std::numeric_limits<std::int32_t>::max();
         std::int32_t high = std::numeric_limits<std::int32_t>::min();
         for (std::size_t k = box.begin; k < box.end; ++k) {
-            const std::int32_t x = points_.place[order_[k]][axis];
+            const std::int32_t x = items_[k].place[axis];
             low = std::min(low, x);
             high = std::max(high, x);
         }
@@ -51,31 +74,29 @@ bool MedianCut::split(std::size_t b) {
         int shift = 0;
         while (((high - low) >> shift) >= kMostBins)
             ++shift;
-        const auto binOf = [&](std::uint32_t i) {
-            return static_cast<std::size_t>((points_.place[i][axis] - low) >> shift);
-        };
         const auto bins = static_cast<std::size_t>((high - low) >> shift) + 1;
-        bins_.assign(bins, Moments{});
-        for (std::size_t k = box.begin; k < box.end; ++k)
-            bins_[binOf(order_[k])].add(
-                momentsOf(points_.place[order_[k]], points_.weight[order_[k]]));
+        binAlong(box, axis, low, shift, bins);
         Moments left;
         double least = std::numeric_limits<double>::infinity();
         std::size_t cutAfter = bins;
         Moments bestLeft;
         for (std::size_t bin = 0; bin + 1 < bins; ++bin) {
+            // An empty bin leaves the halves, and so their spread, as the bin before did.
+            if (bins_[bin].weight == 0) continue;
             left.add(bins_[bin]);
             if (left.weight == 0 || left.weight == box.moments.weight) continue;
             const double spread = left.spread() + box.moments.minus(left).spread();
             if (spread < least) least = spread, cutAfter = bin, bestLeft = left;
         }
         if (cutAfter == bins) continue;
-        const auto middle = std::partition(order_.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                                           order_.begin() + static_cast<std::ptrdiff_t>(box.end),
-                                           [&](std::uint32_t i) { return binOf(i) <= cutAfter; });
-        const auto split = static_cast<std::size_t>(middle - order_.begin());
-        boxes_[b] = {box.begin, split, bestLeft};
-        boxes_.push_back({split, box.end, box.moments.minus(bestLeft)});
+        const auto middle = std::partition(
+            items_.begin() + static_cast<std::ptrdiff_t>(box.begin),
+            items_.begin() + static_cast<std::ptrdiff_t>(box.end),
+            [&](const Item& item) { return binOf(item, axis, low, shift) <= cutAfter; });
+        const auto split = static_cast<std::size_t>(middle - items_.begin());
+        const Moments right = box.moments.minus(bestLeft);
+        boxes_[b] = {box.begin, split, bestLeft, bestLeft.spread()};
+        boxes_.push_back({split, box.end, right, right.spread()});
         return true;
     }
     return false;

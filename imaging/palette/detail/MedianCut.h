@@ -14,27 +14,38 @@
 
 namespace perceptual {
 
-// The median cut over the points, `order` their indices: up to `wanted` boxes, each a run of
-// `order`, their means returned in the order the cuts leave them.
+// The median cut over the points: up to `wanted` boxes, their means returned in the order the
+// cuts leave them.
 class MedianCut {
 public:
-    MedianCut(const Points& points, std::vector<std::uint32_t>& order)
-        : points_(points), order_(order) {}
+    explicit MedianCut(const Points& points);
 
     std::vector<Place> cut(int wanted);
 
 private:
+    // The points' places and weights, each box's a run of them, moved as the boxes are cut, so
+    // that a box's points are read one after another.
+    struct Item {
+        Place place;
+        std::int64_t weight;
+    };
     struct Box {
         std::size_t begin, end;
         Moments moments;
+        double spread; // moments.spread()
     };
+
+    static std::size_t binOf(const Item& item, std::size_t axis, std::int32_t low, int shift) {
+        return static_cast<std::size_t>((item.place[axis] - low) >> shift);
+    }
+    // The moments of the box's points in `bins_`, by their bin along the axis.
+    void binAlong(const Box& box, std::size_t axis, std::int32_t low, int shift, std::size_t bins);
 
     // Cuts box b in two across its most spread axis, where the halves are spread least; false
     // when its points all lie in one place.
     bool split(std::size_t b);
 
-    const Points& points_;
-    std::vector<std::uint32_t>& order_;
+    std::vector<Item> items_;
     std::vector<Box> boxes_;
     std::vector<Moments> bins_;
 };

@@ -24,6 +24,14 @@ struct Moments {
         for (std::size_t axis = 0; axis < 3; ++axis)
             sum[axis] += pointWeight * place[axis];
     }
+    // A point of the weight at the place: as add(momentsOf(place, pointWeight)).
+    void addPoint(const std::array<std::int32_t, 3>& place, std::int64_t pointWeight) {
+        weight += pointWeight;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            sum[axis] += pointWeight * place[axis];
+            squares[axis] += pointWeight * place[axis] * place[axis];
+        }
+    }
     void add(const Moments& other) {
         weight += other.weight;
         for (std::size_t axis = 0; axis < 3; ++axis) {

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/palette/detail/PalettePoints.h"
 
+#include "platform/system/CpuDispatch.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -17,7 +19,7 @@ constexpr std::size_t kMostPoints = std::size_t(1) << 18;
 constexpr std::size_t kPlacesAtOnce = 512;
 
 // The place in cell order (ColorsByCell) of a colour of the set.
-std::size_t cellOrderOf(const ColorsByCell& byCell, TColor color) {
+[[gnu::always_inline]] inline std::size_t cellOrderOf(const ColorsByCell& byCell, TColor color) {
     const int cell = cellOf(color);
     const int bit = bitOf(color.red(), color.green(), color.blue());
     const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
@@ -26,27 +28,99 @@ std::size_t cellOrderOf(const ColorsByCell& byCell, TColor color) {
                std::popcount(byCell.words[static_cast<std::size_t>(cell)] & below));
 }
 
-// The masks of the bits of a cell's word that gather into one point: the 2 x 2 x 2 corners of
-// the cell.
+// The 2 x 2 x 2 corner of its cell that the colour of a bit of a cell's word lies in, and the
+// masks of the bits of each corner, which gather into one point.
+constexpr std::size_t cornerOfBit(int bit) {
+    const int red = bit & 3, green = bit >> 2 & 3, blue = bit >> 4;
+    return static_cast<std::size_t>((red >> 1) | (green >> 1) << 1 | (blue >> 1) << 2);
+}
 constexpr std::array<std::uint64_t, 8> kCornerMasks = [] {
     std::array<std::uint64_t, 8> masks{};
-    for (int bit = 0; bit < 64; ++bit) {
-        const int red = bit & 3, green = bit >> 2 & 3, blue = bit >> 4;
-        masks[static_cast<std::size_t>((red >> 1) | (green >> 1) << 1 | (blue >> 1) << 2)] |=
-            std::uint64_t{1} << bit;
-    }
+    for (int bit = 0; bit < 64; ++bit)
+        masks[cornerOfBit(bit)] |= std::uint64_t{1} << bit;
     return masks;
 }();
 
-// 1: every colour its own point; 2: the corners of a cell; 4: whole cells. The finest that
-// gives at most kMostPoints points.
-int groupSide(const ColorsByCell& byCell) {
-    if (byCell.count() <= kMostPoints) return 1;
-    std::size_t corners = 0;
-    for (const std::uint64_t word : byCell.words)
-        for (const std::uint64_t mask : kCornerMasks)
-            corners += (word & mask) != 0 ? 1 : 0;
-    return corners <= kMostPoints ? 2 : 4;
+// The points of each worker's run of cells (ColorsByCell::firstCellOf) when its cells are
+// gathered `side` wide (1: every colour its own point; 2: the corners of a cell; 4: whole
+// cells), the finest that gives at most kMostPoints points in all.
+struct PointsOfRuns {
+    int side = 1;
+    std::vector<std::size_t> points;
+};
+PointsOfRuns pointsOfRuns(const ColorsByCell& byCell, Workers workers) {
+    const auto parts = static_cast<std::size_t>(workers.count);
+    PointsOfRuns runs;
+    runs.points.resize(parts);
+    const auto cellsOf = [&](std::size_t part) {
+        return std::pair{byCell.firstCellOf(static_cast<int>(part), workers.count),
+                         byCell.firstCellOf(static_cast<int>(part) + 1, workers.count)};
+    };
+    if (byCell.count() <= kMostPoints) {
+        for (std::size_t part = 0; part < parts; ++part) {
+            const auto [first, end] = cellsOf(part);
+            runs.points[part] = byCell.colorsBefore[static_cast<std::size_t>(end)] -
+                                byCell.colorsBefore[static_cast<std::size_t>(first)];
+        }
+        return runs;
+    }
+    std::vector<std::size_t> cells(parts), corners(parts);
+    runWorkers(workers, [&](int worker) {
+        const auto part = static_cast<std::size_t>(worker);
+        const auto [first, end] = cellsOf(part);
+        for (int cell = first; cell < end; ++cell) {
+            const std::uint64_t word = byCell.words[static_cast<std::size_t>(cell)];
+            if (word == 0) continue;
+            ++cells[part];
+            for (const std::uint64_t mask : kCornerMasks)
+                corners[part] += (word & mask) != 0 ? 1 : 0;
+        }
+    });
+    std::size_t allCorners = 0;
+    for (const std::size_t count : corners)
+        allCorners += count;
+    runs.side = allCorners <= kMostPoints ? 2 : 4;
+    runs.points = runs.side == 2 ? corners : cells;
+    return runs;
+}
+
+// Writes the count of each colour of `first` to `end` at its place in cell order; returns their
+// sum. One pop count for each colour: built for the baseline processor, where the pop count is
+// a call, and with the processor's own instruction beside AVX2.
+[[gnu::always_inline]] inline std::int64_t placeCountsIn(const ColorsByCell& byCell,
+                                                         const TColorCount* first,
+                                                         const TColorCount* end,
+                                                         std::int32_t* counts) {
+    std::int64_t sum = 0;
+    for (const TColorCount* entry = first; entry != end; ++entry) {
+        counts[cellOrderOf(byCell, entry->color)] = entry->count;
+        sum += entry->count;
+    }
+    return sum;
+}
+
+using PlaceCounts = std::int64_t (*)(const ColorsByCell&, const TColorCount*, const TColorCount*,
+                                     std::int32_t*);
+
+std::int64_t placeCountsBaseline(const ColorsByCell& byCell, const TColorCount* first,
+                                 const TColorCount* end, std::int32_t* counts) {
+    return placeCountsIn(byCell, first, end, counts);
+}
+
+#ifdef GORVIK_AVX2_CODE
+__attribute__((target("avx2,popcnt"))) std::int64_t placeCountsAvx2(const ColorsByCell& byCell,
+                                                                    const TColorCount* first,
+                                                                    const TColorCount* end,
+                                                                    std::int32_t* counts) {
+    return placeCountsIn(byCell, first, end, counts);
+}
+#endif
+
+PlaceCounts placeCountsHere() {
+#ifdef GORVIK_AVX2_CODE
+    if (avx2Wanted()) return placeCountsAvx2;
+#endif
+    return placeCountsBaseline;
 }
 
 } // namespace
@@ -57,16 +131,13 @@ CensusByCell::CensusByCell(const std::vector<TColorCount>& colors, Workers worke
       count(colors.size()), place(colors.size()) {
     // The colours are distinct: each worker writes counts of its own.
     std::vector<std::int64_t> pixelsOf(static_cast<std::size_t>(workers.count));
-    const auto size = static_cast<std::int64_t>(colors.size());
+    const auto size = static_cast<std::size_t>(colors.size());
+    const auto parts = static_cast<std::size_t>(workers.count);
+    const PlaceCounts placeCounts = placeCountsHere();
     runWorkers(workers, [&](int worker) {
-        std::int64_t sum = 0;
-        for (std::int64_t i = size * worker / workers.count;
-             i < size * (worker + 1) / workers.count; ++i) {
-            const TColorCount& entry = colors[static_cast<std::size_t>(i)];
-            count[cellOrderOf(byCell, entry.color)] = entry.count;
-            sum += entry.count;
-        }
-        pixelsOf[static_cast<std::size_t>(worker)] = sum;
+        const auto part = static_cast<std::size_t>(worker);
+        pixelsOf[part] = placeCounts(byCell, colors.data() + size * part / parts,
+                                     colors.data() + size * (part + 1) / parts, count.data());
     });
     for (const std::int64_t sum : pixelsOf)
         pixels += sum;
@@ -96,79 +167,76 @@ CensusByCell::CensusByCell(const std::vector<TColorCount>& colors, Workers worke
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Points gatherPoints(const CensusByCell& census, Workers workers) {
     const ColorsByCell& byCell = census.byCell;
-    const int side = groupSide(byCell);
-    std::vector<Points> parts(static_cast<std::size_t>(workers.count));
+    const PointsOfRuns runs = pointsOfRuns(byCell, workers);
+    const int side = runs.side;
+    std::vector<std::size_t> before(runs.points.size() + 1);
+    for (std::size_t part = 0; part < runs.points.size(); ++part)
+        before[part + 1] = before[part] + runs.points[part];
+    // Each worker writes the points of its run of cells where they go.
+    Points points;
+    points.place.resize(before.back());
+    points.weight.resize(before.back());
+    points.dominant.resize(before.back());
+    points.dominantCount.resize(before.back());
     // Above the complexity bound: one loop nest over cells and colours.
     // NOLINTNEXTLINE(readability-function-cognitive-complexity)
     runWorkers(workers, [&](int worker) {
-        Points& part = parts[static_cast<std::size_t>(worker)];
+        std::size_t next = before[static_cast<std::size_t>(worker)];
         const int first = byCell.firstCellOf(worker, workers.count);
         const int end = byCell.firstCellOf(worker + 1, workers.count);
-        const std::size_t expected = byCell.colorsBefore[static_cast<std::size_t>(end)] -
-                                     byCell.colorsBefore[static_cast<std::size_t>(first)];
-        const std::size_t room = side == 1 ? expected : expected / 2 + 1;
-        part.place.reserve(room);
-        part.weight.reserve(room);
-        part.dominant.reserve(room);
-        part.dominantCount.reserve(room);
-        auto gather = [&](int cell, std::uint64_t bits) {
-            const std::uint64_t word = byCell.words[static_cast<std::size_t>(cell)];
-            const std::size_t before = byCell.colorsBefore[static_cast<std::size_t>(cell)];
+        // The colours of a cell come in the order of their bits, so their places in cell order
+        // follow one another.
+        struct Group {
             std::int64_t weight = 0;
             std::array<std::int64_t, 3> sum{};
             std::int32_t most = 0;
             int mostBit = 0;
-            for (; bits != 0; bits &= bits - 1) {
-                const int bit = std::countr_zero(bits);
-                const std::size_t at =
-                    before +
-                    static_cast<std::size_t>(std::popcount(word & ((std::uint64_t{1} << bit) - 1)));
-                const std::int32_t count = census.count[at];
+
+            void add(const CensusByCell& from, std::size_t at, int bit) {
+                const std::int32_t count = from.count[at];
                 weight += count;
-                for (int axis = 0; axis < 3; ++axis)
-                    sum[static_cast<std::size_t>(axis)] +=
-                        std::int64_t(count) * census.place[at][static_cast<std::size_t>(axis)];
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                    sum[axis] += std::int64_t(count) * from.place[at][axis];
                 if (count > most) most = count, mostBit = bit;
             }
+        };
+        const auto addPoint = [&](int cell, const Group& group) {
             Place mean{};
-            for (int axis = 0; axis < 3; ++axis)
-                mean[static_cast<std::size_t>(axis)] = static_cast<std::int32_t>(
-                    std::lrint(static_cast<double>(sum[static_cast<std::size_t>(axis)]) /
-                               static_cast<double>(weight)));
-            part.place.push_back(mean);
-            part.weight.push_back(weight);
-            part.dominant.push_back(ColorsByCell::colorAt(cell, mostBit));
-            part.dominantCount.push_back(most);
+            for (std::size_t axis = 0; axis < 3; ++axis)
+                mean[axis] = static_cast<std::int32_t>(std::lrint(
+                    static_cast<double>(group.sum[axis]) / static_cast<double>(group.weight)));
+            points.place[next] = mean;
+            points.weight[next] = group.weight;
+            points.dominant[next] = ColorsByCell::colorAt(cell, group.mostBit);
+            points.dominantCount[next] = group.most;
+            ++next;
         };
         for (int cell = first; cell < end; ++cell) {
             const std::uint64_t word = byCell.words[static_cast<std::size_t>(cell)];
             if (word == 0) continue;
+            std::size_t at = byCell.colorsBefore[static_cast<std::size_t>(cell)];
             if (side == 4) {
-                gather(cell, word);
-            } else if (side == 2) {
-                for (const std::uint64_t mask : kCornerMasks)
-                    if ((word & mask) != 0) gather(cell, word & mask);
-            } else {
+                Group group;
                 for (std::uint64_t bits = word; bits != 0; bits &= bits - 1)
-                    gather(cell, bits & (~bits + 1));
+                    group.add(census, at++, std::countr_zero(bits));
+                addPoint(cell, group);
+            } else if (side == 2) {
+                std::array<Group, kCornerMasks.size()> corners{};
+                for (std::uint64_t bits = word; bits != 0; bits &= bits - 1) {
+                    const int bit = std::countr_zero(bits);
+                    corners[cornerOfBit(bit)].add(census, at++, bit);
+                }
+                for (std::size_t corner = 0; corner < corners.size(); ++corner)
+                    if ((word & kCornerMasks[corner]) != 0) addPoint(cell, corners[corner]);
+            } else {
+                for (std::uint64_t bits = word; bits != 0; bits &= bits - 1) {
+                    Group group;
+                    group.add(census, at++, std::countr_zero(bits));
+                    addPoint(cell, group);
+                }
             }
         }
     });
-    Points points;
-    std::size_t total = 0;
-    for (const Points& part : parts)
-        total += part.size();
-    points.place.reserve(total);
-    points.weight.reserve(total);
-    points.dominant.reserve(total);
-    points.dominantCount.reserve(total);
-    for (const Points& part : parts) {
-        points.place.insert(points.place.end(), part.place.begin(), part.place.end());
-        points.weight.insert(points.weight.end(), part.weight.begin(), part.weight.end());
-        points.dominant.insert(points.dominant.end(), part.dominant.begin(), part.dominant.end());
-        points.dominantCount.insert(points.dominantCount.end(), part.dominantCount.begin(),
-                                    part.dominantCount.end());
-    }
     return points;
 }
 

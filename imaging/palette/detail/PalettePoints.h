@@ -32,10 +32,11 @@ struct CensusByCell {
 // The points the palette is fitted to: each colour, or each group of neighbouring colours, at
 // its weighted mean, weighed by its pixels, with its most frequent colour.
 struct Points {
-    std::vector<Place> place;
-    std::vector<std::int64_t> weight;
+    // Left unset when sized: the workers write them.
+    std::vector<Place, UninitializedAllocator<Place>> place;
+    std::vector<std::int64_t, UninitializedAllocator<std::int64_t>> weight;
     std::vector<TColor> dominant;
-    std::vector<std::int32_t> dominantCount;
+    std::vector<std::int32_t, UninitializedAllocator<std::int32_t>> dominantCount;
 
     std::size_t size() const { return place.size(); }
 };
