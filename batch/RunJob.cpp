@@ -69,7 +69,7 @@ void paintAndSave(const Job& job, const RunSettings& settings, KeptByJobThread& 
     // The mark as the window holds it after loading it and setting the brightness bar.
     const TBitmap mark = loadMark(job.markPath, job.settings.brightness).mark;
     TBitmap skin;
-    skin.loadFromFile(job.skinPath, nullptr, settings.cores);
+    skin.loadFromFile(job.skinPath, nullptr, Workers(settings.cores, kept.workers));
     skin.setPixelFormat(TPixelFormat::pf24bit);
     outcome.width = skin.width();
     outcome.height = skin.height();

@@ -359,7 +359,7 @@ void TBitmap::loadFromStream(QIODevice& device) {
     adopt(std::move(decoded.image), decoded.format, decoded.paletteEntries);
 }
 
-void TBitmap::loadFromFile(const QString& fileName, TFileObserver* observer, int threads) {
+void TBitmap::loadFromFile(const QString& fileName, TFileObserver* observer, Workers threads) {
     readFile(fileName, false, observer, threads);
 }
 
@@ -368,7 +368,7 @@ void TBitmap::reloadFromFile(const QString& fileName, TFileObserver* observer) {
 }
 
 void TBitmap::readFile(const QString& fileName, bool inPlace, TFileObserver* observer,
-                       int threads) {
+                       Workers threads) {
     TRegularFile file(fileName, observer);
     const QString name = nativeFileName(fileName);
     try {

@@ -6,6 +6,7 @@
 #include "platform/image/Color.h"
 #include "platform/image/PixelFormat.h"
 #include "platform/system/SafeSave.h"
+#include "platform/system/Threads.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -77,9 +78,10 @@ public:
 
     // Reading raises EPlatformError with the reader's message. Exactly the file named is read,
     // and only a regular file; a read that fails or memory that runs short names the file.
-    // The observer, if any, hears of every read. A large picture is read by up to `threads`
-    // threads at once.
-    void loadFromFile(const QString& fileName, TFileObserver* observer = nullptr, int threads = 1);
+    // The observer, if any, hears of every read. A large picture is read by up to
+    // `threads.count` threads at once (those of its set where it has one).
+    void loadFromFile(const QString& fileName, TFileObserver* observer = nullptr,
+                      Workers threads = 1);
     // The same, reading into the bitmap's own pixel memory where the file's picture has the
     // bitmap's size and storage (no fresh memory for a file read back over its own picture).
     // A read that fails then leaves the size and format as they were and the pixels partly
@@ -112,7 +114,7 @@ public:
 
 private:
     void reallocate(int width, int height);
-    void readFile(const QString& fileName, bool inPlace, TFileObserver* observer, int threads);
+    void readFile(const QString& fileName, bool inPlace, TFileObserver* observer, Workers threads);
     QRgb storedWord(TColor color) const; // the direct formats' word for a colour
 
     int width_ = 0;

@@ -35,18 +35,19 @@ struct DecodedBmp {
 // most kMaxBmpFileBytes in all, and bytes after those are left alone. Uncompressed rows go
 // straight from the file into the image, so a read costs the image and a small buffer (one for
 // each thread). Those of a large picture in a TRegularFile are read and decoded in bands by up to
-// `threads` threads at once, each reading its band at its offsets.
+// `threads.count` threads at once (those of its set where it has one), each reading its band
+// at its offsets.
 // Raises EPlatformError:
 // "Bitmap image is not valid" (with a reason after a colon where one helps) for a file that
 // does not start with the signature or whose headers are unusable, "Stream read error" for a
 // file shorter than its file header or whose pixel data ends early; EReadFailure with the
 // device's reason for a read that fails; EOutOfMemory when the image cannot be had.
-DecodedBmp readBmp(QIODevice& device, int threads = 1);
+DecodedBmp readBmp(QIODevice& device, Workers threads = 1);
 // The same, decoding into the memory of `reuse` where it is an image of the picture's size and
 // storage layout that shares its memory with no other image: the decoded image is then `reuse`'s
 // memory and `reuse` is left null. A read that fails leaves `reuse` its size and layout, its
 // pixels partly overwritten.
-DecodedBmp readBmpInto(QIODevice& device, QImage& reuse, int threads = 1);
+DecodedBmp readBmpInto(QIODevice& device, QImage& reuse, Workers threads = 1);
 // The same for a whole file held in memory.
 DecodedBmp decodeBmp(QByteArrayView bytes);
 // The width and height the headers give, read and checked as readBmp reads them but without a

@@ -238,25 +238,26 @@ void decodePlain(const bmp::Layout& layout, PixelSource& source, QImage& image) 
 // The bands of rows that threads of their own read and decode at once, from a file that can be
 // read at offsets: one for a picture too small to repay threads, at most eight (the reads and
 // the first touch of the image's fresh pages gain little beyond).
-int plainBandsFor(const bmp::Layout& layout, int threads) {
+int plainBandsFor(const bmp::Layout& layout, const Workers& threads) {
     constexpr qint64 kBandsFromBytes = qint64{8} << 20;
     constexpr int kMostBands = 8;
     const qint64 bytes = bmp::paddedRowBytes(layout.width, layout.bitsPerPixel) * layout.height;
     if (bytes < kBandsFromBytes || !TRegularFile::readsAtOffsets()) return 1;
-    return std::clamp(threads, 1, std::min(kMostBands, layout.height));
+    return std::clamp(threads.count, 1, std::min(kMostBands, layout.height));
 }
 
-// Uncompressed rows of a regular file in `bands` bands, each read at its offsets and decoded on a
-// thread of its own (the first on this one; where the system gives fewer threads, this one
-// decodes the bands left over after its own). The error raised is that of the first band in the
-// file's order that fails, as a read from the start would meet it.
-void decodePlainInBands(const bmp::Layout& layout, TRegularFile& file, QImage& image, int bands) {
+// Uncompressed rows of a regular file in `bands.count` bands, each read at its offsets and
+// decoded on a thread of its own (the first on this one; where the system gives fewer threads,
+// this one decodes the bands left over after its own). The error raised is that of the first band
+// in the file's order that fails, as a read from the start would meet it.
+void decodePlainInBands(const bmp::Layout& layout, TRegularFile& file, QImage& image,
+                        const Workers& bands) {
     const PlainRows rows(layout, image);
-    runOnNewThreads(bands, [&](int band) {
+    runWorkers(bands, [&](int band) {
         const auto buffer =
             std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(rows.chunkBytes()));
-        const int first = static_cast<int>(qint64{layout.height} * band / bands);
-        const int end = static_cast<int>(qint64{layout.height} * (band + 1) / bands);
+        const int first = static_cast<int>(qint64{layout.height} * band / bands.count);
+        const int end = static_cast<int>(qint64{layout.height} * (band + 1) / bands.count);
         rows.decode(first, end, buffer.get(), [&](char* to, qint64 bytes, int row) {
             return file.readAt(to, bytes, rows.rowOffset(row));
         });
@@ -322,7 +323,8 @@ bool fileTooShortForRows(QIODevice& device, const bmp::Layout& layout) {
 // nothing true about its size (those under /proc), so only what its reads give counts; but where
 // the picture's memory cannot be had, a file whose size holds fewer rows than its header claims
 // is refused as the short file it is, not for the memory.
-DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* reuse, int threads) {
+DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* reuse,
+                   const Workers& threads) {
     PixelSource source(device);
     DecodedBmp result;
     const QByteArray& head = source.readHead();
@@ -362,7 +364,7 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* r
         auto* file = dynamic_cast<TRegularFile*>(&device);
         const int bands = file ? plainBandsFor(layout, threads) : 1;
         if (layout.encoding == bmp::Encoding::Plain && bands > 1)
-            decodePlainInBands(layout, *file, image, bands);
+            decodePlainInBands(layout, *file, image, threads.withCount(bands));
         else if (layout.encoding == bmp::Encoding::Plain)
             decodePlain(layout, source, image);
         else
@@ -380,11 +382,11 @@ DecodedBmp readBmp(QIODevice& device, std::optional<qint64> wholeSize, QImage* r
 
 } // namespace
 
-DecodedBmp readBmp(QIODevice& device, int threads) {
+DecodedBmp readBmp(QIODevice& device, Workers threads) {
     return readBmp(device, std::nullopt, nullptr, threads);
 }
 
-DecodedBmp readBmpInto(QIODevice& device, QImage& reuse, int threads) {
+DecodedBmp readBmpInto(QIODevice& device, QImage& reuse, Workers threads) {
     return readBmp(device, std::nullopt, &reuse, threads);
 }
 

@@ -332,34 +332,41 @@ void writeFile(const QString& name, const QByteArray& bytes) {
 }
 
 // Read by several threads in bands, a large picture is the picture one thread reads, whatever
-// the bands' number (7 does not divide the rows).
+// the bands' number (7 does not divide the rows), on threads started for the read or on those
+// of a set kept from one read to the next, as a batch job thread keeps one.
 TEST(Bitmap, LargePicturesReadInBandsAsInOneGo) {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("large.bmp"));
+    WorkerSet kept;
     for (const LargePicture& picture : largePictures()) {
         SCOPED_TRACE(picture.what);
         writeFile(name, buildBmp(picture.fields));
         TBitmap alone;
         alone.loadFromFile(name);
-        for (const int threads : {2, 7, 16}) {
-            TBitmap banded;
-            banded.loadFromFile(name, nullptr, threads);
-            EXPECT_EQ(banded.image(), alone.image()) << threads << " threads";
-            EXPECT_EQ(banded.pixelFormat(), alone.pixelFormat());
-        }
+        for (const int threads : {2, 7, 16})
+            for (const Workers& workers : {Workers(threads), Workers(threads, kept)}) {
+                TBitmap banded;
+                banded.loadFromFile(name, nullptr, workers);
+                EXPECT_EQ(banded.image(), alone.image())
+                    << threads << " threads" << (workers.set ? ", kept" : "");
+                EXPECT_EQ(banded.pixelFormat(), alone.pixelFormat());
+            }
     }
 }
 
 // A large picture read in bands fails as a read from the start fails: a file cut short in its
 // rows is refused, one cut only in the last row's padding is read; a stop the observer raises
-// halfway is what the load raises, and the bitmap keeps its picture.
+// halfway is what the load raises, and the bitmap keeps its picture. A kept set's threads serve
+// the next read after a failed one.
 TEST(Bitmap, BandedReadsFailAsAReadFromTheStartWould) {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("cut.bmp"));
     const BmpFields fields = largePictures().front().fields;
     const QByteArray whole = buildBmp(fields);
-    for (const int threads : {1, 7}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads");
+    WorkerSet kept;
+    for (const Workers& threads : {Workers(1), Workers(7), Workers(7, kept)}) {
+        SCOPED_TRACE(testing::Message()
+                     << threads.count << " threads" << (threads.set ? ", kept" : ""));
         writeFile(name, whole.first(whole.size() / 3));
         TBitmap bitmap;
         bitmap.setSize(2, 2);
