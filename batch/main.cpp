@@ -23,6 +23,12 @@ int main(int argc, char* argv[]) {
     // pixels) still comes from the system and goes back. What is kept is each worker's one job.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // A thread's heap is made writable in whole (64 MiB, the most one holds) when the C library
+    // first maps it, rather than a step at each growth: each step is a change to the process's
+    // memory map, and while one is made every page fault of every thread of the process may
+    // wait (a 16 x 1024 squadron made 80 such changes instead of 158, and the skin reads of its
+    // first jobs mostly lost their waits of 5 to 11 ms). Only touched pages take memory.
+    mallopt(M_TOP_PAD, 64 << 20);
 #endif
 #ifndef Q_OS_WIN
     // Qt reads the arguments as UTF-8: one whose bytes are not valid UTF-8 would reach the jobs
