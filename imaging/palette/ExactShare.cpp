@@ -77,7 +77,8 @@ std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColo
                    static_cast<std::ptrdiff_t>(colors * static_cast<std::size_t>(k) /
                                                static_cast<std::size_t>(lookers));
         };
-        for (auto entry = part(w); !mine.empty() && entry != part(w + 1); ++entry)
+        const auto end = part(w + 1);
+        for (auto entry = part(w); !mine.empty() && entry != end; ++entry)
             if (mine.take(entry->color.value())) pixels += entry->count;
         found[static_cast<std::size_t>(w)] = pixels;
     });

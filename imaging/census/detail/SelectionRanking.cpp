@@ -61,9 +61,10 @@ std::size_t partStart(std::size_t size, int part, int parts) {
 
 // The entries of a count above `least`, grouped as ByCount says, with room for `room` more in
 // `where`. Once their number n is known, `tagger.grouped(n)` is called; then `tagger(e, k)`
-// for each of the first n entries and each grouped one (k its index in `where`, kNotGrouped for
-// one of the least count or below), from up to `workers` threads at once but never twice for
-// one entry. An entry's count is read only before its call.
+// for each grouped entry e (k its index in `where`) and, with k = kNotGrouped, for each of the
+// least count or below, from up to `workers` threads at once. An entry of a count past the
+// buckets is tagged first, and is read again afterwards: a tagger that changes its count to
+// one below the least gets a call with kNotGrouped for it as well.
 // Above the complexity bound: count, place and sort, one pass each.
 template <class Tagger>
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
@@ -72,25 +73,30 @@ ByCount groupAbove(std::span<const TColorCount> colors, std::int32_t least, cons
     // Past the buckets only entries of more than 4096 pixels: a few thousand at most.
     constexpr std::int64_t kBuckets = 1 << 12;
     auto bucketOf = [least](std::int32_t count) { return std::int64_t(count) - least - 1; };
+    // The entries of the least count or below, mixed at random with the others, are counted in
+    // spare buckets by turns rather than skipped on a branch that would be mispredicted; by
+    // turns, so that one such entry's count does not wait for the last one's.
+    constexpr std::size_t kSpareBuckets = 8;
+    auto slotOf = [](std::int64_t bucket, std::size_t e) {
+        return bucket >= 0 ? static_cast<std::size_t>(bucket) : kBuckets + e % kSpareBuckets;
+    };
     // Each part of the entries counts its own buckets, which then hold its next place in each.
     const int parts = partsOf(colors.size(), workers.count);
     std::vector<std::vector<std::uint32_t>> inBucket(static_cast<std::size_t>(parts));
     std::vector<std::vector<std::uint64_t>> largeIn(static_cast<std::size_t>(parts));
     runWorkers(workers.withCount(parts), [&](int part) {
         std::vector<std::uint32_t>& mine = inBucket[static_cast<std::size_t>(part)];
-        mine.resize(kBuckets + 1); // by the part's own thread, which faults its pages in
-        // The entries of the least count or below are counted in a bucket of their own, before
-        // the others: mixed at random with the others, they would make a branch mispredicted.
-        for (std::size_t e = partStart(colors.size(), part, parts);
-             e < partStart(colors.size(), part + 1, parts); ++e) {
-            const std::int64_t bucket = std::max<std::int64_t>(bucketOf(colors[e].count), -1);
+        mine.resize(kBuckets + kSpareBuckets); // by the part's own thread, which faults it in
+        // The end taken once: the compiler cannot tell that the writes leave the size alone.
+        const std::size_t end = partStart(colors.size(), part + 1, parts);
+        for (std::size_t e = partStart(colors.size(), part, parts); e < end; ++e) {
+            const std::int64_t bucket = bucketOf(colors[e].count);
             if (bucket < kBuckets)
-                ++mine[static_cast<std::size_t>(bucket + 1)];
+                ++mine[slotOf(bucket, e)];
             else
                 largeIn[static_cast<std::size_t>(part)].push_back(
                     std::uint64_t(~static_cast<std::uint32_t>(colors[e].count)) << 32 | e);
         }
-        mine.erase(mine.begin());
     });
     std::vector<std::uint64_t> large; // (~count << 32) | index
     for (const std::vector<std::uint64_t>& part : largeIn)
@@ -127,17 +133,16 @@ ByCount groupAbove(std::span<const TColorCount> colors, std::int32_t least, cons
     }
     runWorkers(workers.withCount(parts), [&](int part) {
         std::vector<std::uint32_t>& next = inBucket[static_cast<std::size_t>(part)];
-        for (std::size_t e = partStart(colors.size(), part, parts);
-             e < partStart(colors.size(), part + 1, parts); ++e) {
+        const std::size_t end = partStart(colors.size(), part + 1, parts);
+        for (std::size_t e = partStart(colors.size(), part, parts); e < end; ++e) {
             const std::int64_t bucket = bucketOf(colors[e].count);
             if (bucket >= kBuckets) continue;
-            if (bucket < 0) {
-                if (e < placed) tagger(e, kNotGrouped);
-                continue;
-            }
-            const std::uint32_t k = next[static_cast<std::size_t>(bucket)]++;
-            byCount.where[k] = static_cast<std::int32_t>(e);
-            tagger(e, k);
+            const bool grouped = bucket >= 0;
+            const std::uint32_t k = next[slotOf(bucket, e)]++;
+            std::int32_t unused = 0;
+            *(grouped ? byCount.where.data() + (grouped ? k : 0) : &unused) =
+                static_cast<std::int32_t>(e);
+            tagger(e, grouped ? k : kNotGrouped);
         }
     });
     return byCount;
@@ -238,8 +243,8 @@ std::int32_t countOfRank(std::span<const TColorCount> entries, std::size_t rank,
     std::vector<CountsOfCounts> counted(static_cast<std::size_t>(parts));
     runWorkers(parts, [&](int part) {
         CountsOfCounts mine; // its table made and faulted in by the part's own thread
-        for (std::size_t e = partStart(entries.size(), part, parts);
-             e < partStart(entries.size(), part + 1, parts); ++e)
+        const std::size_t end = partStart(entries.size(), part + 1, parts);
+        for (std::size_t e = partStart(entries.size(), part, parts); e < end; ++e)
             mine.add(entries[e].count);
         counted[static_cast<std::size_t>(part)] = std::move(mine);
     });
