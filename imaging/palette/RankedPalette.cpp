@@ -24,79 +24,62 @@ Workers lookersFor(std::size_t colors, const Workers& workers) {
         colors / kColorsPerWorker, 1, static_cast<std::size_t>(std::max(workers.count, 1)))));
 }
 
-// The census's painted colours in census order, each worker looking through a stretch of it.
-std::vector<PaintedEntry> paintedInCensus(const std::vector<TColorCount>& colors,
-                                          const PaintedColors& painted, const Workers& workers) {
-    const Workers lookers = lookersFor(colors.size(), workers);
-    std::vector<std::vector<PaintedEntry>> found(static_cast<std::size_t>(lookers.count));
-    runWorkers(lookers, [&](int w) {
-        const std::size_t first =
-            colors.size() * static_cast<std::size_t>(w) / static_cast<std::size_t>(lookers.count);
-        const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) /
-                                static_cast<std::size_t>(lookers.count);
-        std::vector<PaintedEntry> mine; // apart from the others' lists, as placesOf's tallies
-        for (std::size_t e = first; e < end; ++e)
-            if (painted.contains(colors[e].color))
-                mine.push_back({e, colors[e].color, colors[e].count});
-        found[static_cast<std::size_t>(w)] = std::move(mine);
-    });
-    std::vector<PaintedEntry> all;
-    for (const std::vector<PaintedEntry>& part : found)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
+// One look through the census: its painted colours in census order, and how many of its colours
+// have a count greater than a given one (the ranks before that count's colours), for counts up
+// to a bound.
+struct CensusLook {
+    std::vector<PaintedEntry> painted;
+    std::vector<std::size_t> above; // above[c]: the colours of a count greater than c
 
-// Counts up to this have their tallies looked up in a table (placesOf); past it, found by a
-// search.
-constexpr std::int32_t kMostTabledCount = 1 << 16;
+    std::size_t greaterThan(std::int32_t count) const {
+        return above[static_cast<std::size_t>(count)];
+    }
+};
 
-// For each of `counts` (in increasing order, no two equal), the number of the census's
-// colours of a greater count, which rank before that count's; in one look through the census
-// shared out to the workers.
-std::vector<std::size_t> greaterThan(const std::vector<TColorCount>& colors,
-                                     const std::vector<std::int32_t>& counts,
-                                     const Workers& workers) {
+// Looks through the census, each worker through a stretch of it, for the painted colours and
+// the counts of the counts up to `most` (those sought later rank below the first 256, so their
+// counts are at most the 256th's, which is at most a 256th of the pixels).
+CensusLook lookThrough(const std::vector<TColorCount>& colors, const PaintedColors& painted,
+                       std::int32_t most, const Workers& workers) {
     const Workers lookers = lookersFor(colors.size(), workers);
-    const std::size_t kinds = counts.size();
-    // A colour's tally: the number of the counts below its own. Most colours have a few
-    // pixels: theirs is looked up in a table, whose last entry stands for every count past it
-    // (all the counts are below those, unless the greatest is past the table: then searched).
-    const auto tallyOf = [&](std::int32_t count) {
-        return static_cast<std::size_t>(std::lower_bound(counts.begin(), counts.end(), count) -
-                                        counts.begin());
+    const auto tabled = static_cast<std::size_t>(std::max(most, 0));
+    // Each count tallied in one of four lanes by turns, so that a run of equal counts does not
+    // wait on its own tally; the last slot of a lane holds the counts past `most`.
+    constexpr std::size_t kLanes = 4;
+    const std::size_t perLane = tabled + 2;
+    struct Found {
+        std::vector<PaintedEntry> painted;
+        std::vector<std::uint32_t> tally;
     };
-    constexpr std::uint16_t kSearched = 0xFFFF;
-    const auto tabled = static_cast<std::size_t>(std::clamp(counts.back(), 0, kMostTabledCount));
-    std::vector<std::uint16_t> tallyTable(tabled + 2);
-    for (std::size_t count = 0; count <= tabled; ++count)
-        tallyTable[count] = static_cast<std::uint16_t>(tallyOf(static_cast<std::int32_t>(count)));
-    tallyTable.back() =
-        counts.back() <= kMostTabledCount ? static_cast<std::uint16_t>(kinds) : kSearched;
-    std::vector<std::vector<std::size_t>> tally(static_cast<std::size_t>(lookers.count));
+    std::vector<Found> found(static_cast<std::size_t>(lookers.count));
     runWorkers(lookers, [&](int w) {
-        // Counted apart and handed over at the end: the workers' tallies are small enough to
-        // share cache lines.
-        std::vector<std::size_t> mine(kinds + 1);
         const std::size_t first =
             colors.size() * static_cast<std::size_t>(w) / static_cast<std::size_t>(lookers.count);
         const std::size_t end = colors.size() * static_cast<std::size_t>(w + 1) /
                                 static_cast<std::size_t>(lookers.count);
+        Found mine; // apart from the others' finds, which would share cache lines
+        mine.tally.resize(kLanes * perLane);
         for (std::size_t e = first; e < end; ++e) {
             const std::int32_t count = colors[e].count;
-            const std::uint16_t tallied =
-                tallyTable[std::min(static_cast<std::size_t>(std::max(count, 0)), tabled + 1)];
-            ++mine[tallied != kSearched ? tallied : tallyOf(count)];
+            const std::size_t slot = std::min(static_cast<std::size_t>(count), tabled + 1);
+            ++mine.tally[(e % kLanes) * perLane + slot];
+            if (painted.contains(colors[e].color))
+                mine.painted.push_back({e, colors[e].color, count});
         }
-        tally[static_cast<std::size_t>(w)] = std::move(mine);
+        found[static_cast<std::size_t>(w)] = std::move(mine);
     });
-    std::vector<std::size_t> greater(kinds);
-    std::size_t above = 0;
-    for (std::size_t j = kinds; j-- > 0;) {
-        for (const std::vector<std::size_t>& mine : tally)
-            above += mine[j + 1];
-        greater[j] = above;
+    CensusLook look;
+    look.above.resize(tabled + 1);
+    std::size_t greater = 0;
+    for (std::size_t count = perLane; count-- > 0;) {
+        if (count <= tabled) look.above[count] = greater;
+        for (const Found& part : found)
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
+                greater += part.tally[lane * perLane + count];
     }
-    return greater;
+    for (const Found& part : found)
+        look.painted.insert(look.painted.end(), part.painted.begin(), part.painted.end());
+    return look;
 }
 
 // Puts painted colours of equal count ranked below the first 256 into rank order, the first
@@ -109,8 +92,9 @@ std::vector<std::size_t> greaterThan(const std::vector<TColorCount>& colors,
 // number of colours of a greater count stands where the census put it. Where the painted
 // colours of a count all stand so, census order is rank order; the others are followed
 // through the steps before their count (positionsWhenTheirCountComes).
-void rankEqualCounts(const Tmakepalette& census, std::vector<PaintedEntry>& further,
-                     std::size_t wanted, const Workers& workers) {
+void rankEqualCounts(const Tmakepalette& census, const CensusLook& look,
+                     std::vector<PaintedEntry>& further, std::size_t wanted,
+                     const Workers& workers) {
     const auto sameCount = [&](std::size_t i) {
         return std::find_if(further.begin() + static_cast<std::ptrdiff_t>(i), further.end(),
                             [&](const PaintedEntry& e) { return e.count != further[i].count; }) -
@@ -126,17 +110,12 @@ void rankEqualCounts(const Tmakepalette& census, std::vector<PaintedEntry>& furt
         i = end;
     }
     if (tied.empty()) return;
-    std::vector<std::int32_t> counts;
-    counts.reserve(tied.size());
-    for (const Group& group : tied)
-        counts.push_back(further[group.first].count);
-    std::ranges::reverse(counts);
-    const std::vector<std::size_t> greater = greaterThan(census.colors, counts, workers);
-
     std::vector<std::size_t> moved; // indices into `further`
-    for (std::size_t t = 0; t < tied.size(); ++t)
-        for (std::size_t i = tied[t].first; i < tied[t].end; ++i)
-            if (further[i].index < greater[tied.size() - 1 - t]) moved.push_back(i);
+    for (const Group& group : tied) {
+        const std::size_t greater = look.greaterThan(further[group.first].count);
+        for (std::size_t i = group.first; i < group.end; ++i)
+            if (further[i].index < greater) moved.push_back(i);
+    }
     if (moved.empty()) return;
     std::vector<std::size_t> followed;
     followed.reserve(moved.size());
@@ -173,14 +152,15 @@ std::vector<KeptPaintedColor> keptPaintedColors(const Tmakepalette& census,
     if (kept.size() == keepable || census.colors.size() <= top) return kept;
 
     // The others rank below the first 256: by count, then as the ranking orders equal counts.
-    std::vector<PaintedEntry> further = paintedInCensus(census.colors, painted, workers);
+    CensusLook look = lookThrough(census.colors, painted, first.back().count, workers);
+    std::vector<PaintedEntry>& further = look.painted;
     std::ranges::sort(keptValues);
     std::erase_if(further, [&](const PaintedEntry& e) {
         return std::ranges::binary_search(keptValues, e.color.value());
     });
     std::ranges::stable_sort(further, std::greater<>(), &PaintedEntry::count);
     const std::size_t wanted = keepable - kept.size();
-    rankEqualCounts(census, further, wanted, workers);
+    rankEqualCounts(census, look, further, wanted, workers);
     for (std::size_t i = 0; i < further.size() && i < wanted; ++i)
         kept.push_back({further[i].color, further[i].count, -1});
     return kept;
