@@ -17,6 +17,9 @@
 namespace colorcount {
 namespace {
 
+// The pixels at the start of a row that tell whether it is mostly runs of one colour.
+constexpr int kPixelsWeighed = 64;
+
 // The census of one band of rows: the pixel count of each colour, a byte per colour so that the
 // part of the table a skin touches stays in the caches, with a second table for the 256s that
 // is only made, and only touched, for the colours that get that far. Beside it the colours in
@@ -24,6 +27,13 @@ namespace {
 // too many.
 class BandCensus {
 public:
+    // How a band's colours are listed as it meets them.
+    struct Lists {
+        std::uint32_t mergerMask; // the mergers, a power of two, less one
+        std::size_t mostListed;
+        std::size_t listed = 0;
+    };
+
     // Band `b` of a census whose tables are those of `scratch`.
     BandCensus(ColorScratch& scratch, int b) : scratch_(scratch), b_(b), low_(scratch.counts(b)) {}
 
@@ -31,28 +41,71 @@ public:
     void count(const TBitmap& bitmap, int firstRow, int endRow, int mergers,
                std::size_t mostListed) {
         fresh_.resize(static_cast<std::size_t>(mergers));
-        const auto mergerMask = static_cast<std::uint32_t>(mergers - 1);
-        std::size_t listed = 0;
+        Lists lists{static_cast<std::uint32_t>(mergers - 1), mostListed};
         forEachColorRow(
             bitmap, firstRow, endRow, [&](int y, const std::uint32_t* words, int width) {
                 const std::uint64_t rowStart = std::uint64_t(y) * static_cast<std::uint64_t>(width);
-                for (int x = 0; x < width; ++x) {
-                    const std::uint32_t color = colorBits(words[x]);
-                    const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
-                    std::uint8_t& low = low_.atSlot(slot);
-                    if (low == 0 && (!high_ || high_->atSlot(slot) == 0) && !overflowed_) {
-                        if (++listed <= mostListed)
-                            fresh_[mergerOf(slot, mergerMask)].push_back(
-                                freshAt(rowStart + x, color));
-                        else
-                            dropLists();
+                // A row made mostly of runs of one colour is counted a run at a time: one by
+                // one, each count of a run would wait for the one before it. A grainy row is
+                // counted pixel by pixel, where the end of each run would be a guess missed.
+                // Which a row is, its first pixels tell (read next anyway, unlike a sample
+                // spread over the row, whose every read would wait for memory).
+                const int weighed = std::min(width, kPixelsWeighed);
+                int repeats = 0;
+                for (int x = 1; x < weighed; ++x)
+                    repeats += colorBits(words[x]) == colorBits(words[x - 1]) ? 1 : 0;
+                if (2 * repeats < weighed) {
+                    for (int x = 0; x < width; ++x) {
+                        const std::uint32_t color = colorBits(words[x]);
+                        const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+                        std::uint8_t& low = low_.atSlot(slot);
+                        if (low == 0) listIfFirst(slot, freshAt(rowStart + x, color), lists);
+                        if (++low == 0) {
+                            if (!high_) high_ = &scratch_.highCounts(b_);
+                            ++high_->atSlot(slot);
+                        }
                     }
-                    if (++low == 0) {
-                        if (!high_) high_ = &scratch_.highCounts(b_);
-                        ++high_->atSlot(slot);
-                    }
+                    return;
                 }
+                countRuns(words, width, rowStart, lists);
             });
+    }
+
+    // Counts a row a run of one colour at a time, apart from the pixel by pixel loop above so
+    // that this one takes none of its registers.
+    __attribute__((noinline)) void countRuns(const std::uint32_t* words, int width,
+                                             std::uint64_t rowStart, Lists& lists) {
+        for (int x = 0; x < width;) {
+            const std::uint32_t color = colorBits(words[x]);
+            int end = x + 1;
+            while (end < width && colorBits(words[end]) == color)
+                ++end;
+            const std::uint32_t slot = ColorTable<std::uint8_t>::slotOf(color);
+            std::uint8_t& low = low_.atSlot(slot);
+            if (low == 0)
+                listIfFirst(slot, freshAt(rowStart + static_cast<std::uint64_t>(x), color), lists);
+            add(slot, low, static_cast<std::uint32_t>(end - x));
+            x = end;
+        }
+    }
+
+    // Lists the colour of `slot`, met first at `fresh`, where its byte count is zero and it has
+    // no count of 256s either: the band had not met it before.
+    __attribute__((always_inline)) void listIfFirst(std::uint32_t slot, Fresh fresh, Lists& lists) {
+        if ((high_ && high_->atSlot(slot) != 0) || overflowed_) return;
+        if (++lists.listed <= lists.mostListed)
+            fresh_[mergerOf(slot, lists.mergerMask)].push_back(fresh);
+        else
+            dropLists();
+    }
+
+    // Adds `pixels` to the count of the colour of `slot`, whose byte count is `low`.
+    void add(std::uint32_t slot, std::uint8_t& low, std::uint32_t pixels) {
+        const std::uint32_t sum = low + pixels;
+        low = static_cast<std::uint8_t>(sum);
+        if (sum <= 0xFF) return;
+        if (!high_) high_ = &scratch_.highCounts(b_);
+        high_->atSlot(slot) += sum >> 8;
     }
 
     // Puts back to zero the counts of the band's colours, in both tables (the table of the 256s
