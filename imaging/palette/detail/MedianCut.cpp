@@ -17,13 +17,16 @@ constexpr int kMostBins = 4096;
 MedianCut::MedianCut(const Points& points) {
     items_.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        items_.push_back({points.place[i], points.weight[i]});
+        items_.push_back({{static_cast<std::int16_t>(points.place[i][0]),
+                           static_cast<std::int16_t>(points.place[i][1]),
+                           static_cast<std::int16_t>(points.place[i][2])},
+                          points.weight[i]});
 }
 
 std::vector<Place> MedianCut::cut(int wanted) {
     Moments all;
     for (const Item& item : items_)
-        all.add(momentsOf(item.place, item.weight));
+        all.addPoint(item.wide(), item.weight);
     boxes_.push_back({0, items_.size(), all, all.spread()});
     while (static_cast<int>(boxes_.size()) < wanted) {
         std::size_t widest = boxes_.size();
@@ -51,7 +54,7 @@ void MedianCut::binAlong(const Box& box, std::size_t axis, std::int32_t low, int
             run = Moments{};
             runBin = itemBin;
         }
-        run.addPoint(items_[k].place, items_[k].weight);
+        run.addPoint(items_[k].wide(), items_[k].weight);
     }
     bins_[runBin].add(run);
 }

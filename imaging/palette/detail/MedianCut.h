@@ -8,6 +8,7 @@
 #include "imaging/palette/detail/PalettePoints.h"
 #include "imaging/palette/detail/PerceptualPlace.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,10 +25,13 @@ public:
 
 private:
     // The points' places and weights, each box's a run of them, moved as the boxes are cut, so
-    // that a box's points are read one after another.
+    // that a box's points are read one after another. A place fits 16 bits on each axis (the
+    // space spans some thousands of units), which makes an item 16 bytes rather than 24.
     struct Item {
-        Place place;
+        std::array<std::int16_t, 3> place;
         std::int64_t weight;
+
+        Place wide() const { return {place[0], place[1], place[2]}; }
     };
     struct Box {
         std::size_t begin, end;
