@@ -2,9 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "imaging/palette/detail/MedianCut.h"
 
+#include "platform/system/CpuDispatch.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
+
+#ifdef GORVIK_AVX2_CODE
+#include <immintrin.h>
+#endif
 
 namespace perceptual {
 namespace {
@@ -12,18 +18,104 @@ namespace {
 // The median cut sorts a box's points along an axis into at most this many bins.
 constexpr int kMostBins = 4096;
 
+using Item = MedianCut::Item;
+
+// The moments of the points from `first` to `end` added to `bins`, each to that of its bin
+// along the axis. Neighbouring points mostly share a bin: their moments are summed apart until
+// the bin changes, not each added to the bin's in memory after the one before.
+[[gnu::always_inline]] inline void binPointsIn(const Item* first, const Item* end, std::size_t axis,
+                                               std::int32_t low, int shift, Moments* bins) {
+    std::size_t runBin = MedianCut::binOf(*first, axis, low, shift);
+    Moments run;
+    for (const Item* item = first; item != end; ++item) {
+        if (const std::size_t itemBin = MedianCut::binOf(*item, axis, low, shift);
+            itemBin != runBin) {
+            bins[runBin].add(run);
+            run = Moments{};
+            runBin = itemBin;
+        }
+        run.addPoint(item->wide(), item->weight);
+    }
+    bins[runBin].add(run);
+}
+
+using BinPoints = void (*)(const Item*, const Item*, std::size_t, std::int32_t, int, Moments*);
+
+void binPointsBaseline(const Item* first, const Item* end, std::size_t axis, std::int32_t low,
+                       int shift, Moments* bins) {
+    binPointsIn(first, end, axis, low, shift, bins);
+}
+
+#ifdef GORVIK_AVX2_CODE
+// The sums and squares of a run, lanes {x, y, z, 0}, added to its bin's moments.
+__attribute__((target("avx2"))) inline void addRun(Moments& bin, std::int64_t weight, __m256i sum,
+                                                   __m256i squares) {
+    alignas(32) std::array<std::int64_t, 4> sums{}, squareSums{};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums.data()), sum);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(squareSums.data()), squares);
+    bin.weight += weight;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        bin.sum[axis] += sums[axis];
+        bin.squares[axis] += squareSums[axis];
+    }
+}
+
+// As binPointsIn, a point's place in one vector of four 64-bit lanes: each product is one
+// signed 32 x 32-bit multiplication of the lanes (a weight below 2^31, a place and its square
+// below 2^30), exact, where the baseline code takes nine 64-bit ones.
+__attribute__((target("avx2"))) void binPointsAvx2(const Item* first, const Item* end,
+                                                   std::size_t axis, std::int32_t low, int shift,
+                                                   Moments* bins) {
+    std::size_t runBin = MedianCut::binOf(*first, axis, low, shift);
+    std::int64_t weight = 0;
+    __m256i sum = _mm256_setzero_si256(), squares = _mm256_setzero_si256();
+    for (const Item* item = first; item != end; ++item) {
+        if (const std::size_t itemBin = MedianCut::binOf(*item, axis, low, shift);
+            itemBin != runBin) {
+            addRun(bins[runBin], weight, sum, squares);
+            weight = 0;
+            sum = squares = _mm256_setzero_si256();
+            runBin = itemBin;
+        }
+        const __m256i place = _mm256_cvtepi16_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(item->place.data())));
+        const __m256i lanesWeight = _mm256_set1_epi64x(item->weight);
+        sum = _mm256_add_epi64(sum, _mm256_mul_epi32(lanesWeight, place));
+        squares = _mm256_add_epi64(squares,
+                                   _mm256_mul_epi32(lanesWeight, _mm256_mul_epi32(place, place)));
+        weight += item->weight;
+    }
+    addRun(bins[runBin], weight, sum, squares);
+}
+#endif
+
+// The binning the processor runs; the one in vectors needs every weight below 2^31.
+BinPoints binPointsHere(bool weightsBelow2To31) {
+#ifdef GORVIK_AVX2_CODE
+    if (weightsBelow2To31 && avx2Wanted()) {
+        notePicked(CpuCode::Avx2);
+        return binPointsAvx2;
+    }
+#endif
+    notePicked(CpuCode::Baseline);
+    return binPointsBaseline;
+}
+
 } // namespace
 
 MedianCut::MedianCut(const Points& points) {
     items_.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
+    for (std::size_t i = 0; i < points.size(); ++i) {
         items_.push_back({{static_cast<std::int16_t>(points.place[i][0]),
                            static_cast<std::int16_t>(points.place[i][1]),
-                           static_cast<std::int16_t>(points.place[i][2])},
+                           static_cast<std::int16_t>(points.place[i][2]), 0},
                           points.weight[i]});
+        if (points.weight[i] >= std::int64_t{1} << 31) weightsBelow2To31_ = false;
+    }
 }
 
 std::vector<Place> MedianCut::cut(int wanted) {
+    binPoints_ = binPointsHere(weightsBelow2To31_);
     Moments all;
     for (const Item& item : items_)
         all.addPoint(item.wide(), item.weight);
@@ -44,19 +136,7 @@ std::vector<Place> MedianCut::cut(int wanted) {
 void MedianCut::binAlong(const Box& box, std::size_t axis, std::int32_t low, int shift,
                          std::size_t bins) {
     bins_.assign(bins, Moments{});
-    // Neighbouring points mostly share a bin: their moments are summed here until the bin
-    // changes, not each added to the bin's in memory after the one before.
-    std::size_t runBin = binOf(items_[box.begin], axis, low, shift);
-    Moments run;
-    for (std::size_t k = box.begin; k < box.end; ++k) {
-        if (const std::size_t itemBin = binOf(items_[k], axis, low, shift); itemBin != runBin) {
-            bins_[runBin].add(run);
-            run = Moments{};
-            runBin = itemBin;
-        }
-        run.addPoint(items_[k].wide(), items_[k].weight);
-    }
-    bins_[runBin].add(run);
+    binPoints_(items_.data() + box.begin, items_.data() + box.end, axis, low, shift, bins_.data());
 }
 
 bool MedianCut::split(std::size_t b) {
