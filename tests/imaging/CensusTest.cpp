@@ -204,16 +204,19 @@ TEST(Census, RankingReadFarInOneStepIsTheStartOfTheWholeRanking) {
 // ranking, arranged as far as the colours of greater counts, puts it. Most colours of a count
 // stand before that count's first place, so the earlier steps move them, many of them more
 // than once (a phase's swaps form chains through its places); some counts are past the table
-// of counts the grouping deals through; one worker or several.
+// of counts the grouping deals through; one worker or several; colours of the greater counts
+// alone followed, whose positions are known long before the last step.
 TEST(Census, PositionsWhenTheirCountComesAreThoseOfTheArrangement) {
     struct Case {
         const char* name;
         int greatest, workers;
+        int leastFollowed = 1;
     };
     const Case cases[] = {
         {"counts of 1 to 9", 9, 1},
         {"counts of 1 to 9, several workers", 9, 4},
         {"counts up to 10000, several workers", 10000, 3},
+        {"colours of 5 pixels or more followed", 9, 1, 5},
     };
     for (const Case& c : cases) {
         std::mt19937 random(static_cast<unsigned>(c.greatest + c.workers));
@@ -227,6 +230,7 @@ TEST(Census, PositionsWhenTheirCountComesAreThoseOfTheArrangement) {
         for (int f = 0; f < 60; ++f)
             followed.push_back(std::uniform_int_distribution<std::size_t>(0, 299999)(random));
         followed.push_back(0);
+        std::erase_if(followed, [&](std::size_t e) { return colors[e].count < c.leastFollowed; });
         std::ranges::sort(followed);
         followed.erase(std::unique(followed.begin(), followed.end()), followed.end());
         std::ranges::shuffle(followed, random);

@@ -474,11 +474,21 @@ std::vector<std::size_t> positionsWhenTheirCountComes(std::span<const TColorCoun
             if (tags[f] >= first && tags[f] < end)
                 positions[f] = static_cast<std::size_t>(where[tags[f]]);
     };
+    // Once every followed entry of a greater count has its position and every one of the least
+    // count stands past the places the steps fill, no later step moves any of them.
+    const auto settled = [&](std::size_t end) {
+        return std::ranges::all_of(tags, [&](std::size_t tag) {
+            return tag >= phases.back().first
+                       ? static_cast<std::size_t>(where[tag]) >= holders.steps
+                       : tag < end;
+        });
+    };
     std::vector<std::int32_t> from, spare;
     for (std::size_t phase = 0; phase + 1 < phases.size(); ++phase) {
         const std::size_t first = phases[phase].first;
         const std::size_t last = phases[phase + 1].first;
         takePositions(first, last);
+        if (settled(last)) break;
         // The positions the phase takes its entries from, in increasing order: the moved ones
         // sorted, then merged with the others.
         const std::span<std::int32_t> group(where.data() + first, last - first);
