@@ -146,13 +146,15 @@ bool MedianCut::split(std::size_t b) {
         return box.moments.spreadAlong(p) > box.moments.spreadAlong(q);
     });
     for (const std::size_t axis : axes) {
-        std::int32_t low = std::numeric_limits<std::int32_t>::max();
-        std::int32_t high = std::numeric_limits<std::int32_t>::min();
+        // In 16 bits, as the places are held, so that the compiler's vectors take eight at once.
+        std::int16_t lowest = std::numeric_limits<std::int16_t>::max();
+        std::int16_t highest = std::numeric_limits<std::int16_t>::min();
         for (std::size_t k = box.begin; k < box.end; ++k) {
-            const std::int32_t x = items_[k].place[axis];
-            low = std::min(low, x);
-            high = std::max(high, x);
+            const std::int16_t x = items_[k].place[axis];
+            lowest = std::min(lowest, x);
+            highest = std::max(highest, x);
         }
+        const std::int32_t low = lowest, high = highest;
         if (low == high) continue;
         int shift = 0;
         while (((high - low) >> shift) >= kMostBins)
