@@ -60,7 +60,8 @@ std::vector<TColor> fittedColors(const std::vector<KeptPaintedColor>& kept,
     const std::size_t locked = entries.size();
 
     const Points points = gatherPoints(byCell, workers);
-    for (const Place& mean : MedianCut(points).cut(kRankedPaletteSize - static_cast<int>(locked)))
+    for (const Place& mean :
+         MedianCut(points).cut(kRankedPaletteSize - static_cast<int>(locked), workers))
         entries.push_back({mean, false, false, TColor()});
 
     Means means(points, entries, workers);

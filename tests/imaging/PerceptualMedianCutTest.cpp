@@ -70,3 +70,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Weights>& row) { return std::string(row.param.name); });
 
 } // namespace
+
+// Enough points for the halves of the first cut to be cut apart, in clusters of unequal sizes
+// (one half needs more cuts than the other) and with repeated places (equally spread boxes):
+// with any number of workers the boxes are those of one worker, in the same order, for any
+// number of boxes wanted.
+TEST(PerceptualMedianCutApart, HalvesCutAsTheWhole) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int32_t> lightness(0, 6400), opponent(-2800, 2800),
+        spread(-200, 200), weight(1, 500);
+    Points points;
+    for (int cluster = 0; cluster < 90; ++cluster) {
+        const Place centre{lightness(random), opponent(random), opponent(random)};
+        const int size = cluster % 3 == 0 ? 1500 : 200;
+        for (int k = 0; k < size; ++k) {
+            const Place place = k % 10 == 9
+                                    ? points.place.back()
+                                    : Place{std::clamp(centre[0] + spread(random), 0, 6400),
+                                            centre[1] + spread(random), centre[2] + spread(random)};
+            points.place.push_back(place);
+            points.weight.push_back(weight(random));
+            points.dominant.push_back(TColor());
+            points.dominantCount.push_back(1);
+        }
+    }
+    ASSERT_GE(points.size(), std::size_t(1) << 15);
+    for (const int wanted : {2, 3, 17, 255}) {
+        const std::vector<Place> whole = MedianCut(points).cut(wanted, 1);
+        ASSERT_EQ(whole.size(), static_cast<std::size_t>(wanted));
+        for (const int workers : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << wanted << " boxes, " << workers << " workers");
+            EXPECT_EQ(MedianCut(points).cut(wanted, workers), whole);
+        }
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 
 #ifdef GORVIK_AVX2_CODE
@@ -17,6 +18,8 @@ namespace {
 
 // The median cut sorts a box's points along an axis into at most this many bins.
 constexpr int kMostBins = 4096;
+// The halves of the first cut are cut apart from this many points.
+constexpr std::size_t kPartedFrom = std::size_t(1) << 15;
 
 using Item = MedianCut::Item;
 
@@ -103,44 +106,115 @@ BinPoints binPointsHere(bool weightsBelow2To31) {
 
 } // namespace
 
-MedianCut::MedianCut(const Points& points) {
-    items_.reserve(points.size());
+MedianCut::MedianCut(const Points& points) : items_(points.size()) {
     for (std::size_t i = 0; i < points.size(); ++i) {
-        items_.push_back({{static_cast<std::int16_t>(points.place[i][0]),
-                           static_cast<std::int16_t>(points.place[i][1]),
-                           static_cast<std::int16_t>(points.place[i][2]), 0},
-                          points.weight[i]});
-        if (points.weight[i] >= std::int64_t{1} << 31) weightsBelow2To31_ = false;
+        const Place& place = points.place[i];
+        const std::int64_t weight = points.weight[i];
+        items_[i] = {{static_cast<std::int16_t>(place[0]), static_cast<std::int16_t>(place[1]),
+                      static_cast<std::int16_t>(place[2]), 0},
+                     weight};
+        all_.addPoint(place, weight);
+        if (weight >= std::int64_t{1} << 31) weightsBelow2To31_ = false;
     }
 }
 
-std::vector<Place> MedianCut::cut(int wanted) {
+std::vector<Place> MedianCut::cut(int wanted, Workers workers) {
     binPoints_ = binPointsHere(weightsBelow2To31_);
-    Moments all;
-    for (const Item& item : items_)
-        all.addPoint(item.wide(), item.weight);
-    boxes_.push_back({0, items_.size(), all, all.spread()});
-    while (static_cast<int>(boxes_.size()) < wanted) {
-        std::size_t widest = boxes_.size();
+    Part whole;
+    whole.boxes.push_back({0, items_.size(), all_, all_.spread()});
+    const auto boxesWanted = static_cast<std::size_t>(std::max(wanted, 1));
+    if (workers.count < 2 || items_.size() < kPartedFrom || boxesWanted < 3 ||
+        !(whole.boxes[0].spread > 0) || !split(whole, 0))
+        return cutWhole(wanted);
+    // The halves apart: neither takes more than all the cuts still wanted, nor cuts a box the
+    // cut of the whole would not reach, as far as it can tell from the other's cuts so far.
+    std::array<Part, 2> halves;
+    for (std::size_t h = 0; h < halves.size(); ++h)
+        halves[h].boxes.push_back(whole.boxes[h]);
+    runWorkers(workers.withCount(2), [&](int worker) {
+        const auto h = static_cast<std::size_t>(worker);
+        cutPart(halves[h], boxesWanted - 1, &halves[1 - h]);
+    });
+    // The cut of the whole again, each box's cut taken from its half's.
+    struct Held {
+        Box box;
+        std::size_t half, b; // the box's place among its half's
+    };
+    std::vector<Held> boxes{{whole.boxes[0], 0, 0}, {whole.boxes[1], 1, 0}};
+    std::array<std::size_t, 2> cutsTaken{}, boxesOf{1, 1};
+    while (boxes.size() < boxesWanted) {
+        std::size_t widest = boxes.size();
         double most = 0;
-        for (std::size_t b = 0; b < boxes_.size(); ++b)
-            if (boxes_[b].spread > most) most = boxes_[b].spread, widest = b;
-        if (widest == boxes_.size() || !split(widest)) break;
+        for (std::size_t b = 0; b < boxes.size(); ++b)
+            if (boxes[b].box.spread > most) most = boxes[b].box.spread, widest = b;
+        if (widest == boxes.size()) break;
+        const std::size_t h = boxes[widest].half;
+        const Part& half = halves[h];
+        // A half cuts its boxes in the order the whole would: its most spread box is the whole's
+        // most spread of its boxes, which come in the same order in both.
+        if (cutsTaken[h] == half.cuts.size() && half.failed && half.failedAt == boxes[widest].b)
+            break;
+        if (cutsTaken[h] == half.cuts.size() || half.cuts[cutsTaken[h]].b != boxes[widest].b)
+            return cutWhole(wanted); // never so; the cut on one thread would serve
+        const Cut& next = half.cuts[cutsTaken[h]++];
+        boxes[widest].box = next.left;
+        boxes.push_back({next.right, h, boxesOf[h]++});
     }
     std::vector<Place> means;
-    for (const Box& box : boxes_)
+    means.reserve(boxes.size());
+    for (const Held& held : boxes)
+        means.push_back(held.box.moments.mean());
+    return means;
+}
+
+std::vector<Place> MedianCut::cutWhole(int wanted) {
+    // The order of the points within a box does not change its sums, so the points may have
+    // been moved by cuts before.
+    Part whole;
+    whole.boxes.push_back({0, items_.size(), all_, all_.spread()});
+    cutPart(whole, static_cast<std::size_t>(std::max(wanted, 1)));
+    std::vector<Place> means;
+    means.reserve(whole.boxes.size());
+    for (const Box& box : whole.boxes)
         means.push_back(box.moments.mean());
     return means;
 }
 
-void MedianCut::binAlong(const Box& box, std::size_t axis, std::int32_t low, int shift,
-                         std::size_t bins) {
-    bins_.assign(bins, Moments{});
-    binPoints_(items_.data() + box.begin, items_.data() + box.end, axis, low, shift, bins_.data());
+void MedianCut::cutPart(Part& part, std::size_t wanted, const Part* other) {
+    while (part.boxes.size() < wanted) {
+        std::size_t widest = part.boxes.size();
+        double most = 0;
+        for (std::size_t b = 0; b < part.boxes.size(); ++b)
+            if (part.boxes[b].spread > most) most = part.boxes[b].spread, widest = b;
+        if (widest == part.boxes.size()) return;
+        if (other) {
+            // The other half's cuts of more spread boxes come before this one in the cut of the
+            // whole: with this half's, enough for it, this one is not needed. Its count is read
+            // first: the spread read after it is of that cut or of a later, less spread one.
+            const std::size_t cutsThere = other->cutsMade.load(std::memory_order_acquire);
+            if (other->lastSpread.load(std::memory_order_relaxed) > most &&
+                part.cuts.size() + cutsThere >= wanted - 1)
+                return;
+        }
+        if (!split(part, widest)) {
+            part.failed = true;
+            part.failedAt = widest;
+            return;
+        }
+        part.lastSpread.store(most, std::memory_order_relaxed);
+        part.cutsMade.store(part.cuts.size(), std::memory_order_release);
+    }
 }
 
-bool MedianCut::split(std::size_t b) {
-    const Box box = boxes_[b];
+void MedianCut::binAlong(const Box& box, std::size_t axis, std::int32_t low, int shift,
+                         std::size_t bins, std::vector<Moments>& into) {
+    into.assign(bins, Moments{});
+    binPoints_(items_.data() + box.begin, items_.data() + box.end, axis, low, shift, into.data());
+}
+
+bool MedianCut::split(Part& part, std::size_t b) {
+    const Box box = part.boxes[b];
+    const std::vector<Moments>& binned = part.bins;
     std::array<std::size_t, 3> axes{0, 1, 2};
     std::stable_sort(axes.begin(), axes.end(), [&](std::size_t p, std::size_t q) {
         return box.moments.spreadAlong(p) > box.moments.spreadAlong(q);
@@ -160,15 +234,15 @@ bool MedianCut::split(std::size_t b) {
         while (((high - low) >> shift) >= kMostBins)
             ++shift;
         const auto bins = static_cast<std::size_t>((high - low) >> shift) + 1;
-        binAlong(box, axis, low, shift, bins);
+        binAlong(box, axis, low, shift, bins, part.bins);
         Moments left;
         double least = std::numeric_limits<double>::infinity();
         std::size_t cutAfter = bins;
         Moments bestLeft;
         for (std::size_t bin = 0; bin + 1 < bins; ++bin) {
             // An empty bin leaves the halves, and so their spread, as the bin before did.
-            if (bins_[bin].weight == 0) continue;
-            left.add(bins_[bin]);
+            if (binned[bin].weight == 0) continue;
+            left.add(binned[bin]);
             if (left.weight == 0 || left.weight == box.moments.weight) continue;
             const double spread = left.spread() + box.moments.minus(left).spread();
             if (spread < least) least = spread, cutAfter = bin, bestLeft = left;
@@ -180,8 +254,11 @@ bool MedianCut::split(std::size_t b) {
             [&](const Item& item) { return binOf(item, axis, low, shift) <= cutAfter; });
         const auto split = static_cast<std::size_t>(middle - items_.begin());
         const Moments right = box.moments.minus(bestLeft);
-        boxes_[b] = {box.begin, split, bestLeft, bestLeft.spread()};
-        boxes_.push_back({split, box.end, right, right.spread()});
+        const Box leftBox{box.begin, split, bestLeft, bestLeft.spread()};
+        const Box rightBox{split, box.end, right, right.spread()};
+        part.boxes[b] = leftBox;
+        part.boxes.push_back(rightBox);
+        part.cuts.push_back({b, leftBox, rightBox});
         return true;
     }
     return false;
