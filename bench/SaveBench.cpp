@@ -3,6 +3,7 @@
 #include "BenchDesktop.h"
 #include "GeneratedSkins.h"
 #include "imaging/Workers.h"
+#include "imaging/census/ColorScratch.h"
 #include "imaging/nearest/NearestPalette.h"
 #include "imaging/palette/PerceptualPalette.h"
 #include "imaging/palette/RankedPalette.h"
@@ -34,7 +35,9 @@ const TBitmap& skin4096WithEveryColourShuffled() {
     return skin;
 }
 
-// The 8-bit copy with the nearest colour of the ranked palette for every pixel.
+// The 8-bit copy with the nearest colour of the ranked palette for every pixel. Argument 0: a
+// table of its own for each copy, as a single save makes it (its pages fresh each time); 1: the
+// table kept from copy to copy, as a batch job thread keeps it for its next skin.
 void BM_NearestCopy(benchmark::State& state, const TBitmap& (*skinOf)()) {
     const TBitmap& skin = skinOf();
     WorkerSet set;
@@ -44,8 +47,10 @@ void BM_NearestCopy(benchmark::State& state, const TBitmap& (*skinOf)()) {
     indexed.setPixelFormat(TPixelFormat::pf8bit);
     indexed.setPalette(rankedPalette(census));
     indexed.setSize(skin.width(), skin.height());
+    ColorScratch scratch;
+    ColorScratch* const kept = state.range(0) != 0 ? &scratch : nullptr;
     for (auto _ : state) {
-        copyNearest(skin, census, indexed, workers);
+        copyNearest(skin, census, indexed, workers, kept);
         benchmark::DoNotOptimize(indexed.image().constBits());
     }
 }
@@ -125,9 +130,17 @@ void BM_SaveKeepingPaintedColours(benchmark::State& state, const TBitmap& (*skin
     }
 }
 
-BENCHMARK_CAPTURE(BM_NearestCopy, 1024, skin1024With50kColours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_NearestCopy, 4096, skin4096With1MColours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NearestCopy, 1024, skin1024With50kColours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NearestCopy, 4096, skin4096With1MColours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NearestCopy, every_colour_4096, skin4096WithEveryColourShuffled)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PerceptualPalette, 1024, skin1024With50kColours)
     ->Unit(benchmark::kMillisecond);
