@@ -18,9 +18,12 @@ constexpr PaletteKind kPalettes[] = {PaletteKind::Frequent, PaletteKind::Percept
 // "58,565 colours: the frequency palette keeps 16 % of the pixels exact; ...". The count is
 // written with a comma between thousands whatever the system's language, as every other text
 // of the window is English.
-QString noteOf(const Tmakepalette& census, const PaintedColors& painted, std::int64_t pixels) {
-    const int percent =
-        percentHeld(pixelsHeldExactly(census, rankedPalette(census, painted)), pixels);
+QString noteOf(const Tmakepalette& census, const PaintedColors& painted, std::int64_t pixels,
+               const Workers& workers) {
+    // The share comes from the counts the palette is made from, as gorvik-batch's does.
+    std::int64_t held = 0;
+    rankedPalette(census, painted, workers, &held);
+    const int percent = percentHeld(held, pixels);
     QString note = QStringLiteral("%1 colour%2: the frequency palette keeps %3 % of the pixels "
                                   "exact")
                        .arg(QLocale(QLocale::English).toString(census.Count()))
@@ -42,7 +45,7 @@ TDialogChoice paletteChoice(PaletteKind kind, const TBitmap& skin, const Painted
     choice.note = QStringLiteral("counting the skin's colours...");
     choice.noteLater = [&skin, &painted, census, workers] {
         *census = std::make_unique<Tmakepalette>(skin, workers);
-        return noteOf(**census, painted, std::int64_t{skin.width()} * skin.height());
+        return noteOf(**census, painted, std::int64_t{skin.width()} * skin.height(), workers);
     };
     return choice;
 }

@@ -16,8 +16,9 @@
 // much of the skin and the perceptual palette is suggested.
 constexpr int kPerceptualAdviceBelowPercent = 80;
 
-// The pixels counted by the census (all those of its skin) whose colour the palette holds. A
-// colour the palette holds twice counts once. A look through the census, for colours ranked
+// The pixels counted by the census (all those of its skin) whose colour the palette holds, for a
+// palette given as it is (the frequency palette tells its own: rankedPalette). A colour the
+// palette holds twice counts once. A look through the census, for colours ranked
 // below the first 256, is shared out to `workers`.
 std::int64_t pixelsHeldExactly(const Tmakepalette& census, std::span<const TColor> palette,
                                const Workers& workers = {});
