@@ -7,6 +7,7 @@
 
 #include "imaging/Workers.h"
 #include "platform/image/Color.h"
+#include "platform/system/UninitializedAllocator.h"
 
 #include <algorithm>
 #include <bit>
@@ -51,18 +52,6 @@ constexpr int bitOf(int red, int green, int blue) {
 }
 
 } // namespace colorcells
-
-// Makes the values of a vector uninitialised, for tables whose parts the workers fill: the first
-// write to each fresh page then comes from the worker that fills it, in parallel.
-template <class T> struct UninitializedAllocator : std::allocator<T> {
-    template <class U> struct rebind { using other = UninitializedAllocator<U>; };
-    UninitializedAllocator() = default;
-    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-    template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
-    template <class U, class... Args> void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
 
 // The colours, one bit each, laid out by cell: the 64 colours of a cell are the 64 bits of one
 // word. 2 MiB whatever the number of colours, so a skin of millions of colours costs no list of

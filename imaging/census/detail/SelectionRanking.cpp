@@ -3,6 +3,7 @@
 #include "imaging/census/detail/SelectionRanking.h"
 
 #include "imaging/Workers.h"
+#include "platform/system/UninitializedAllocator.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,19 +16,8 @@
 
 namespace {
 
-// Memory for numbers that are all written before they are read: a vector's resize leaves it
-// as the system gave it, so that the workers that fill it fault its pages in, not one thread
-// that first sets it to zero.
-template <class T> struct Unset : std::allocator<T> {
-    template <class U> struct rebind { using other = Unset<U>; };
-    Unset() = default;
-    template <class U> explicit Unset(const Unset<U>& /*other*/) {}
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using Positions = std::vector<std::int32_t, Unset<std::int32_t>>;
+// Positions are all written before they are read: the workers that fill them fault their pages in.
+using Positions = std::vector<std::int32_t, UninitializedAllocator<std::int32_t>>;
 
 // The entries whose count is above the least, grouped by count from the greatest down, each
 // group in census order: `where` lists their census indices, and `phases` the counts with the
