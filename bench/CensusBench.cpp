@@ -6,7 +6,7 @@
 #include "imaging/census/detail/ColorCensus.h"
 #include "imaging/census/pal.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <optional>
@@ -88,19 +88,14 @@ BENCHMARK_CAPTURE(BM_Rank, 4096, skin4096With1MColours)
 // The skins of the folder GORVIK_PEER_SKINS names (bench/gen_skins.py), each as it is loaded:
 // BM_CensusOfFile/NAME with the arguments of BM_Census.
 void BM_CensusOfFile(benchmark::State& state, const QString& file) {
-    TBitmap skin;
-    skin.loadFromFile(file);
-    skin.setPixelFormat(TPixelFormat::pf24bit);
-    censusOf(state, skin);
+    censusOf(state, peerSkinAt24Bits(file));
 }
 
 const bool skinFilesRegistered = [] {
-    if (qEnvironmentVariableIsEmpty("GORVIK_PEER_SKINS")) return false;
-    const QDir folder(qEnvironmentVariable("GORVIK_PEER_SKINS"));
-    for (const QString& name :
-         folder.entryList({QStringLiteral("s*.bmp"), QStringLiteral("full*.bmp")}, QDir::Files))
-        benchmark::RegisterBenchmark(("BM_CensusOfFile/" + name).toStdString().c_str(),
-                                     BM_CensusOfFile, folder.filePath(name))
+    for (const QString& file : peerSkinFiles())
+        benchmark::RegisterBenchmark(
+            ("BM_CensusOfFile/" + QFileInfo(file).fileName()).toStdString().c_str(),
+            BM_CensusOfFile, file)
             ->Args({0, 0})
             ->Args({2, 0})
             ->Args({0, 1})

@@ -12,7 +12,7 @@
 #include "platform/system/HugePages.h"
 #include "platform/system/ZeroedPages.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <bit>
@@ -251,19 +251,12 @@ constexpr std::pair<Floor, const char*> kFloors[] = {
 // The skins of the folder GORVIK_PEER_SKINS names (bench/gen_skins.py), as BM_CensusOfFile
 // reads them.
 const bool skinFilesRegistered = [] {
-    if (qEnvironmentVariableIsEmpty("GORVIK_PEER_SKINS")) return false;
-    const QDir folder(qEnvironmentVariable("GORVIK_PEER_SKINS"));
-    for (const QString& name :
-         folder.entryList({QStringLiteral("s*.bmp"), QStringLiteral("full*.bmp")}, QDir::Files))
+    for (const QString& file : peerSkinFiles())
         for (const auto& [censusFloor, named] : kFloors)
-            benchmark::RegisterBenchmark(
-                (named + name).toStdString().c_str(),
-                [floor = censusFloor, file = folder.filePath(name)](benchmark::State& state) {
-                    TBitmap skin;
-                    skin.loadFromFile(file);
-                    skin.setPixelFormat(TPixelFormat::pf24bit);
-                    floor(state, skin);
-                })
+            benchmark::RegisterBenchmark((named + QFileInfo(file).fileName()).toStdString().c_str(),
+                                         [floor = censusFloor, file](benchmark::State& state) {
+                                             floor(state, peerSkinAt24Bits(file));
+                                         })
                 ->Arg(0)
                 ->Arg(2)
                 ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The gorvik developers
 #include "GeneratedSkins.h"
 
+#include <QDir>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -142,5 +143,22 @@ const TBitmap& skin1024With50kColours() {
 
 const TBitmap& skin4096With1MColours() {
     static const TBitmap skin = generatedSkin(4096, 12.6, 42);
+    return skin;
+}
+
+QStringList peerSkinFiles() {
+    QStringList files;
+    if (qEnvironmentVariableIsEmpty("GORVIK_PEER_SKINS")) return files;
+    const QDir folder(qEnvironmentVariable("GORVIK_PEER_SKINS"));
+    for (const QString& name :
+         folder.entryList({QStringLiteral("s*.bmp"), QStringLiteral("full*.bmp")}, QDir::Files))
+        files.push_back(folder.filePath(name));
+    return files;
+}
+
+TBitmap peerSkinAt24Bits(const QString& file) {
+    TBitmap skin;
+    skin.loadFromFile(file);
+    skin.setPixelFormat(TPixelFormat::pf24bit);
     return skin;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/image/Bitmap.h"
 
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // A 24-bit square skin with the colour statistics of a painted one: nine warped camouflage
@@ -15,3 +17,9 @@ TBitmap generatedSkin(int side, double grain, std::uint64_t seed);
 // The two skins the save is measured on, made once and kept.
 const TBitmap& skin1024With50kColours();
 const TBitmap& skin4096With1MColours();
+
+// The skins of the folder GORVIK_PEER_SKINS names (bench/gen_skins.py's s*.bmp and full*.bmp),
+// as paths; none where it is not set.
+QStringList peerSkinFiles();
+// A skin file loaded at 24 bits, as the census reads a skin.
+TBitmap peerSkinAt24Bits(const QString& file);
