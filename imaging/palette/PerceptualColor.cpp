@@ -266,13 +266,6 @@ TColor colorAt(double l, double a, double b) {
 
 void perceptualPlacesOf(const TColor* colors, std::size_t count,
                         std::array<std::int32_t, 3>* places) {
-#ifdef GORVIK_AVX2_CODE
-    if (avx2Wanted()) {
-        notePicked(CpuCode::Avx2);
-        placesAvx2(colors, count, places);
-        return;
-    }
-#endif
-    notePicked(CpuCode::Baseline);
-    placesBaseline(colors, count, places);
+    using Places = void (*)(const TColor*, std::size_t, std::array<std::int32_t, 3>*);
+    pickedKernel<Places>(placesBaseline, GORVIK_AVX2_KERNEL(placesAvx2))(colors, count, places);
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 // The code a pass over many pixels runs: the baseline processor's, or code compiled for AVX2.
 enum class CpuCode { Baseline, Avx2 };
@@ -97,4 +98,24 @@ inline void notePicked(CpuCode code) {
 }
 inline std::int64_t timesPicked(CpuCode code) {
     return cpudispatch::picks[static_cast<std::size_t>(code)].load(std::memory_order_relaxed);
+}
+
+// A kernel built for AVX2 where the build has such code (GORVIK_AVX2_CODE), else none: the
+// second argument of pickedKernel.
+#ifdef GORVIK_AVX2_CODE
+#define GORVIK_AVX2_KERNEL(kernel) (kernel)
+#else
+#define GORVIK_AVX2_KERNEL(kernel) nullptr
+#endif
+
+// Of a kernel built twice, the code a pass over many pixels runs, the pick noted: `avx2` where
+// AVX2 code is wanted and `suits` says the input allows it, else `baseline`.
+template <class Kernel>
+Kernel pickedKernel(Kernel baseline, std::type_identity_t<Kernel> avx2, bool suits = true) {
+    if (avx2 != nullptr && suits && avx2Wanted()) {
+        notePicked(CpuCode::Avx2);
+        return avx2;
+    }
+    notePicked(CpuCode::Baseline);
+    return baseline;
 }

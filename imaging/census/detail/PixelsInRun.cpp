@@ -96,12 +96,5 @@ avx2Pixels(const std::uint32_t* words, std::uint32_t width, std::uint32_t firstS
 } // namespace
 
 PixelsInRun pixelsInRunHere() {
-#ifdef GORVIK_AVX2_CODE
-    if (avx2Wanted()) {
-        notePicked(CpuCode::Avx2);
-        return avx2Pixels;
-    }
-#endif
-    notePicked(CpuCode::Baseline);
-    return baselinePixels;
+    return pickedKernel<PixelsInRun>(baselinePixels, GORVIK_AVX2_KERNEL(avx2Pixels));
 }

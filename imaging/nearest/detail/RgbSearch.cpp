@@ -247,14 +247,7 @@ __attribute__((target("avx2"))) void searchBlocksAvx2(const EntryList& entries,
 #endif
 
 BlockSearch blockSearch() {
-#ifdef GORVIK_AVX2_CODE
-    if (avx2Wanted()) {
-        notePicked(CpuCode::Avx2);
-        return searchBlocksAvx2;
-    }
-#endif
-    notePicked(CpuCode::Baseline);
-    return searchBlocksBaseline;
+    return pickedKernel<BlockSearch>(searchBlocksBaseline, GORVIK_AVX2_KERNEL(searchBlocksAvx2));
 }
 
 } // namespace

@@ -127,14 +127,7 @@ __attribute__((target("avx2"))) void assignGroupsAvx2(const Points& points,
 #endif
 
 AssignGroups assignGroups() {
-#ifdef GORVIK_AVX2_CODE
-    if (avx2Wanted()) {
-        notePicked(CpuCode::Avx2);
-        return assignGroupsAvx2;
-    }
-#endif
-    notePicked(CpuCode::Baseline);
-    return assignGroupsBaseline;
+    return pickedKernel<AssignGroups>(assignGroupsBaseline, GORVIK_AVX2_KERNEL(assignGroupsAvx2));
 }
 
 } // namespace

@@ -94,14 +94,8 @@ __attribute__((target("avx2"))) void binPointsAvx2(const Item* first, const Item
 
 // The binning the processor runs; the one in vectors needs every weight below 2^31.
 BinPoints binPointsHere(bool weightsBelow2To31) {
-#ifdef GORVIK_AVX2_CODE
-    if (weightsBelow2To31 && avx2Wanted()) {
-        notePicked(CpuCode::Avx2);
-        return binPointsAvx2;
-    }
-#endif
-    notePicked(CpuCode::Baseline);
-    return binPointsBaseline;
+    return pickedKernel<BinPoints>(binPointsBaseline, GORVIK_AVX2_KERNEL(binPointsAvx2),
+                                   weightsBelow2To31);
 }
 
 } // namespace
